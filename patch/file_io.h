@@ -1,0 +1,27 @@
+// Whole-file reading and writing. Stateless; any thread.
+#pragma once
+
+#include <string>
+
+namespace zrn {
+
+// The whole file in binary; false when it cannot be opened or read.
+[[nodiscard]] bool ReadWholeFile(const std::string& path, std::string* bytes);
+
+// Creates or truncates the file and writes `bytes`; false on any failure.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// Writes to a sibling temporary file, flushes it to disk and renames it over
+// `path`, so a reader sees the old or the new content, never a torn one.
+bool WriteWholeFileAtomic(const std::string& path, const std::string& bytes);
+
+// Copies `from` over `to` (replacing it) through a temporary sibling and a
+// rename; the copy keeps the source's permission bits.
+bool CopyFileReplacing(const std::string& from, const std::string& to);
+
+[[nodiscard]] bool FileExists(const std::string& path);
+
+// Removes a file; true when it is gone afterwards (also when it never was).
+bool RemoveFile(const std::string& path);
+
+}  // namespace zrn

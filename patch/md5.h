@@ -1,0 +1,20 @@
+// MD5 digests of files (OpenSSL EVP), as 32 lower-case hex digits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zrn {
+
+// Digest and byte count of the file; false when it cannot be opened or read.
+[[nodiscard]] bool FileMd5(const std::string& path, std::string* digest, int64_t* size);
+
+// FileMd5, then an exact, case-sensitive comparison with `expected`. A file
+// that cannot be read gives false, an empty `actual` and size 0.
+[[nodiscard]] bool FileMd5Equals(const std::string& path, const std::string& expected,
+                                 std::string* actual = nullptr, int64_t* size = nullptr);
+
+// Digest of bytes in memory.
+[[nodiscard]] std::string Md5Hex(const std::string& bytes);
+
+}  // namespace zrn
