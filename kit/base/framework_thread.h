@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -18,9 +19,9 @@ class FrameworkThread : public SupportWeakCallback {
   explicit FrameworkThread(std::string name);
   ~FrameworkThread() override;
 
-  // Starts a new thread with a plain loop; waits until its Init has run.
-  // False when the thread cannot be created.
-  bool Start();
+  // Starts a new thread running `loop` (default: a plain loop); waits until
+  // its Init has run. False when the thread cannot be created.
+  bool Start(std::unique_ptr<MessageLoop> loop = nullptr);
 
   // Runs Init, the loop and Cleanup on the calling thread. `loop` defaults to
   // a plain loop; the UI kit passes its GLib loop.
@@ -41,6 +42,7 @@ class FrameworkThread : public SupportWeakCallback {
   void RunLoop(std::unique_ptr<MessageLoop> loop);
 
   std::string name_;
+  std::mutex loopMutex_;  // guards loop_ against Stop() from another thread
   std::unique_ptr<MessageLoop> loop_;
   std::thread thread_;
 };

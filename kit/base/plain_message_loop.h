@@ -1,6 +1,6 @@
 // A message loop of tasks only: a queue, a timer heap and a condition
 // variable. It sleeps until the next due task or a new post, so an idle loop
-// costs nothing.
+// costs nothing. A loop runs once: after Quit it cannot run again.
 #pragma once
 
 #include <condition_variable>
@@ -17,6 +17,9 @@ class PlainMessageLoop : public MessageLoop {
   void PostTask(Task task, Micros delay = 0) override;
   void Run() override;
   void Quit() override;
+
+  // Runs after every task on the loop's thread. Set before Run.
+  void SetAfterTaskHook(Task hook);
 
  private:
   struct Pending {
@@ -35,6 +38,7 @@ class PlainMessageLoop : public MessageLoop {
   std::priority_queue<Pending, std::vector<Pending>, Later> pending_;
   uint64_t nextSequence_ = 0;
   bool quit_ = false;
+  Task afterTask_;
 };
 
 }  // namespace kit

@@ -5,6 +5,7 @@
 
 #include "kit/base/message_loop.h"
 #include "kit/base/task.h"
+#include "kit/base/weak_callback.h"
 
 namespace kit {
 
@@ -21,8 +22,8 @@ class ThreadManager {
   static bool PostTask(int id, Task task);
   static bool PostDelayedTask(int id, Task task, Micros delay);
   // Runs `task` after `delay`, then again every `delay`, `times` times in all
-  // (-1: forever). Bind `task` weakly to its owner so the repetition ends with it.
-  static bool PostRepeatedTask(int id, Task task, Micros delay, int times = -1);
+  // (-1: forever), for as long as `owner` lives: the repetition ends with it.
+  static bool PostRepeatedTask(int id, const SupportWeakCallback& owner, Task task, Micros delay, int times = -1);
 
   // The id the calling thread registered, or -1.
   [[nodiscard]] static int CurrentThreadId();

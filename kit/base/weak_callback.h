@@ -19,10 +19,13 @@ class SupportWeakCallback {
 
   // A task that runs `task` only while this object lives.
   [[nodiscard]] Task ToWeakCallback(Task task) const {
-    return [alive = std::weak_ptr<char>(alive_), task = std::move(task)]() {
+    return [alive = AliveToken(), task = std::move(task)]() {
       if (!alive.expired()) task();
     };
   }
+
+  // A token that expires when this object goes (or cancels its callbacks).
+  [[nodiscard]] std::weak_ptr<char> AliveToken() const { return alive_; }
 
   // Drops every weak task made so far (they become no-ops).
   void CancelWeakCallbacks() { alive_ = std::make_shared<char>(0); }

@@ -1,0 +1,60 @@
+#include "patch/json_util.h"
+
+#include <memory>
+#include <sstream>
+
+#include "patch/file_io.h"
+
+namespace zrn {
+
+bool ParseJson(const std::string& text, Json::Value* value, std::string* errors) {
+  if (text.empty()) return false;
+  Json::CharReaderBuilder builder;  // defaults accept comments
+  builder["allowTrailingCommas"] = true;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  std::string messages;
+  bool parsed = reader->parse(text.data(), text.data() + text.size(), value, &messages);
+  if (errors != nullptr) *errors = messages;
+  return parsed && messages.empty();
+}
+
+std::string JsonToText(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "\t";
+  return Json::writeString(builder, value);
+}
+
+bool WriteJsonFile(const std::string& path, const Json::Value& value) {
+  return WriteWholeFile(path, JsonToText(value));
+}
+
+bool ReadJsonStringList(const std::string& path, std::vector<std::string>* list) {
+  std::string text;
+  Json::Value value;
+  if (!ReadWholeFile(path, &text) || !ParseJson(text, &value) || !value.isArray()) return false;
+  list->clear();
+  for (const Json::Value& element : value) list->push_back(element.isString() ? element.asString() : "");
+  return true;
+}
+
+bool WriteJsonStringList(const std::string& path, const std::vector<std::string>& list) {
+  Json::Value array(Json::arrayValue);
+  for (const std::string& item : list) array.append(item);
+  return WriteJsonFile(path, array);
+}
+
+bool JsonStringList(const Json::Value& object, const std::string& key, std::vector<std::string>* list) {
+  list->clear();
+  if (!object.isObject() || !object.isMember(key)) return false;
+  const Json::Value& member = object[key];
+  if (member.isArray()) {
+    for (const Json::Value& element : member) {
+      if (element.isString()) list->push_back(element.asString());
+    }
+  } else if (member.isString()) {
+    list->push_back(member.asString());
+  }
+  return !list->empty();
+}
+
+}  // namespace zrn
