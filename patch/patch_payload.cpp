@@ -1,0 +1,79 @@
+#include "patch/patch_payload.h"
+
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <new>
+
+#include "patch/patch_format.h"
+
+namespace zrn {
+namespace {
+
+// Reads exactly `length` bytes unless the file ends or fails: -1 failure,
+// 0 short, 1 complete.
+int ReadFully(int fd, uint8_t* buffer, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t got = ::read(fd, buffer + done, length - done);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) return 0;
+    done += static_cast<size_t>(got);
+  }
+  return 1;
+}
+
+int32_t ReadSizeField(int fd, uint32_t* value, int32_t failed, int32_t short_read) {
+  uint8_t bytes[4];
+  const int read = ReadFully(fd, bytes, sizeof bytes);
+  if (read < 0) return failed;
+  if (read == 0) return short_read;
+  *value = patch_format::ReadUint32(bytes);
+  return kPayloadOk;
+}
+
+// zlib's uncompress into a fresh buffer of `capacity` bytes.
+int Decompress(const uint8_t* packed, size_t packed_length, size_t capacity,
+               std::unique_ptr<uint8_t[]>* out, size_t* out_length) {
+  // One spare byte so that a zero capacity still has an address.
+  out->reset(new (std::nothrow) uint8_t[capacity + 1]);
+  if (!*out) return Z_MEM_ERROR;
+  uLongf length = capacity;
+  const int status = ::uncompress(out->get(), &length, packed, packed_length);
+  *out_length = length;
+  return status;
+}
+
+}  // namespace
+
+int32_t ReadPatchPayload(int fd, PatchPayload* payload) {
+  uint32_t raw_size = 0;
+  uint32_t packed_size = 0;
+  int32_t status = ReadSizeField(fd, &raw_size, kPayloadRawSizeReadFailed, kPayloadRawSizeShort);
+  if (status != kPayloadOk) return status;
+  status = ReadSizeField(fd, &packed_size, kPayloadPackedSizeReadFailed, kPayloadPackedSizeShort);
+  if (status != kPayloadOk) return status;
+
+  std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[size_t{packed_size} + 1]);
+  if (!packed) return kPayloadPackedReadFailed;
+  const int read = ReadFully(fd, packed.get(), packed_size);
+  if (read < 0) return kPayloadPackedReadFailed;
+  if (read == 0) return kPayloadPackedShort;
+
+  std::unique_ptr<uint8_t[]> raw;
+  size_t raw_length = 0;
+  int z = Decompress(packed.get(), packed_size, size_t{raw_size} + 1000, &raw, &raw_length);
+  if (z == Z_BUF_ERROR) {
+    z = Decompress(packed.get(), packed_size, 2 * size_t{raw_size}, &raw, &raw_length);
+  }
+  if (z != Z_OK || raw_length != raw_size) return kPayloadDecompressFailed;
+  payload->bytes = std::move(raw);
+  payload->length = raw_size;
+  return kPayloadOk;
+}
+
+}  // namespace zrn
