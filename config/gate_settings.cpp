@@ -1,0 +1,47 @@
+#include "config/gate_settings.h"
+
+#include <utility>
+
+#include "config/json_file.h"
+
+namespace zrn {
+namespace {
+
+void AppendAddresses(const Json::Value& member, std::vector<std::string>* list) {
+  if (member.isString()) {
+    list->push_back(member.asString());
+    return;
+  }
+  if (!member.isArray()) return;
+  for (const Json::Value& element : member) {
+    if (element.isString()) list->push_back(element.asString());
+  }
+}
+
+// A boolean, or a number that counts as true when non-zero.
+void ReadFlag(const Json::Value& object, const char* name, bool* field) {
+  const Json::Value& member = object[name];
+  if (member.isBool()) {
+    *field = member.asBool();
+  } else if (member.isNumeric()) {
+    *field = member.asDouble() != 0.0;
+  }
+}
+
+}  // namespace
+
+bool GateSettings::Load(const std::string& file) {
+  Json::Value root;
+  if (!ReadJsonObjectFile(file, &root)) return false;
+  ReadJsonString(root, "GateKey", &GateKey);
+  AppendAddresses(std::as_const(root)["GateURLs"], &GateURLs);
+  ReadFlag(root, "QaGate", &QaGate);
+  ReadJsonString(root, "ActivityURL", &ActivityURL);
+  ReadJsonInt(root, "RefreshInterval", &RefreshInterval);
+  ReadJsonInt(root, "UpdateInterval", &UpdateInterval);
+  ReadJsonString(root, "TrackURL", &TrackURL);
+  ReadJsonString(root, "CaFile", &CaFile);
+  return true;
+}
+
+}  // namespace zrn

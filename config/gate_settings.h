@@ -1,0 +1,29 @@
+// Local overrides of the gate service and its timers, from the optional
+// "setting.json" of the save folder (never written by the launcher). Filled
+// once on the UI thread at start; other threads take copies.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zrn {
+
+struct GateSettings {
+  std::string GateKey;                // empty: the built-in key form of the gate request
+  std::vector<std::string> GateURLs;  // non-empty: replaces the built-in gate addresses
+  bool QaGate = false;                // the gate request carries "&is_qa=true"
+  std::string ActivityURL;            // non-empty: the main window's page
+  int RefreshInterval = 0;            // minutes; 1-99 used, else the built-in period
+  int UpdateInterval = 0;             // minutes; 1-99 used, else the built-in periods
+  std::string TrackURL;               // non-empty: replaces the built-in tracking address
+  std::string CaFile;                 // extra certificate authority file trusted besides the system's
+
+  // Applies the members of the settings file over the current values. False
+  // (nothing changed) when the file is missing, unreadable, not valid JSON or
+  // not an object. Null members and members of an unusable type are ignored.
+  [[nodiscard]] bool Load(const std::string& file);
+
+  bool operator==(const GateSettings&) const = default;
+};
+
+}  // namespace zrn
