@@ -1,0 +1,44 @@
+// Starting programs without a shell (posix_spawn with an argument vector),
+// waiting for them with a time-out and telling whether a process lives.
+// Stateless; any thread.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace zrn::platform {
+
+struct SpawnOptions {
+  // Working folder of the new process; empty keeps ours.
+  std::string working_folder;
+  // Start the program in a session of its own, so it outlives our terminal
+  // and does not receive the signals sent to our process group.
+  bool new_session = false;
+};
+
+// Starts argv[0] with the argument vector `argv`. A program name without "/"
+// is searched in PATH; a relative path is taken relative to our current
+// folder (not the new working folder). The child starts with default signal
+// handling and an empty signal mask. Returns false with `error` when the
+// program cannot be started (missing, not executable, bad folder).
+[[nodiscard]] bool SpawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options, pid_t* pid,
+                                std::string* error = nullptr);
+
+struct ProcessExit {
+  int exit_code = -1;  // exit status when the process exited normally
+  int signal = 0;      // the terminating signal, 0 when it exited normally
+};
+
+enum class WaitResult { kExited, kTimedOut, kError };
+
+// Waits up to `timeout_ms` (0: just look, negative: forever) for our child
+// `pid` to end, and reaps it. kError when `pid` is not our child.
+[[nodiscard]] WaitResult WaitProcess(pid_t pid, int timeout_ms, ProcessExit* exit = nullptr);
+
+// Whether `pid` names a running process of ours (same user); a zombie that
+// waits to be reaped counts as ended. Does not reap.
+[[nodiscard]] bool IsProcessAlive(pid_t pid);
+
+}  // namespace zrn::platform
