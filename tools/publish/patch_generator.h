@@ -1,0 +1,28 @@
+// The publisher's patch generator: the bsdiff algorithm over a suffix array
+// of the old file (libdivsufsort), written in the launcher's "BSDIFN40"
+// patch format with the whole payload compressed as one zlib stream. Kept
+// out of zrn_patch so the launcher never links libdivsufsort.
+// Stateless; any thread (one call uses about 5 x the old file's size plus
+// the new file's size).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zrn::publish {
+
+// Largest old or new file the format can describe.
+inline constexpr int64_t kMaxPatchedFileSize = 2147483647;
+
+// The complete patch file (8-byte header and compressed payload) that turns
+// `old_bytes` into `new_bytes`. False with a reason in `error`.
+[[nodiscard]] bool CreatePatchBytes(std::string_view old_bytes, std::string_view new_bytes,
+                                    std::string* patch, std::string* error);
+
+// The same between files. The patch is written to a temporary sibling and
+// renamed into place, so `patch_path` is either complete or untouched.
+[[nodiscard]] bool CreatePatchFile(const std::string& old_path, const std::string& new_path,
+                                   const std::string& patch_path, std::string* error);
+
+}  // namespace zrn::publish

@@ -1,0 +1,116 @@
+#include "tools/publish/release_verifier.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "patch/apply_patch_file.h"
+#include "patch/file_io.h"
+#include "patch/md5.h"
+#include "patch/path_util.h"
+#include "tools/publish/published_map.h"
+
+namespace zrn::publish {
+namespace {
+
+void CheckFile(const std::string& path, const MapEntry& expected, VerifyReport* report) {
+  std::string md5;
+  int64_t size = 0;
+  if (!FileMd5(path, &md5, &size)) {
+    report->problems.push_back(path + ": missing or unreadable");
+  } else if (md5 != expected.md5 || size != expected.size) {
+    report->problems.push_back(path + ": MD5 " + md5 + " and size " + std::to_string(size) + " differ from the map (" +
+                               expected.md5 + ", " + std::to_string(expected.size) + ")");
+  }
+}
+
+// A scratch file for patch results, removed when it goes.
+class ScratchFile {
+ public:
+  ScratchFile() {
+    const char* folder = getenv("TMPDIR");
+    std::string pattern = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/zrn-verify-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd >= 0) {
+      ::close(fd);
+      path_ = pattern;
+    }
+  }
+  ~ScratchFile() {
+    if (!path_.empty()) RemoveFile(path_);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+void CheckPatchList(const std::string& root, ReleaseKind kind, const std::string& release_folder,
+                    const PublishedMap& map, const std::string& old_version, VerifyReport* report) {
+  const std::string patch_folder = release_folder + "/" + kPatchFolder + "/" + old_version;
+  const std::string list_path = patch_folder + "/" + kPatchListName;
+  PublishedMap patch_list, old_map;
+  std::string error;
+  if (!patch_list.ReadFile(list_path, &error)) {
+    report->problems.push_back(error);
+    return;
+  }
+  const std::string old_folder = NormalizePath(root, true) + KindFolder(kind) + "/" + old_version;
+  if (!old_map.ReadFile(old_folder + "/" + MapName(kind), &error)) {
+    report->problems.push_back(list_path + ": its old version is not published: " + error);
+    return;
+  }
+  ScratchFile result;
+  for (const auto& [name, entry] : patch_list.entries()) {
+    const std::string patch_path = patch_folder + "/" + name + kPatchSuffix;
+    ++report->patches;
+    const auto target = map.entries().find(name);
+    if (!IsConfinedName(name) || target == map.entries().end() || !old_map.entries().count(name)) {
+      report->problems.push_back(patch_path + ": \"" + name + "\" is not a file of both versions");
+      continue;
+    }
+    const size_t before = report->problems.size();
+    CheckFile(patch_path, entry, report);
+    if (report->problems.size() != before) continue;
+    int32_t detail = 0;
+    const int32_t applied = ApplyPatchFile(old_folder + "/" + name, result.path(), patch_path, &detail);
+    std::string md5;
+    int64_t size = 0;
+    if (applied != 0) {
+      report->problems.push_back(patch_path + ": does not apply to version " + old_version + " (result " +
+                                 std::to_string(applied) + ", detail " + std::to_string(detail) + ")");
+    } else if (!FileMd5(result.path(), &md5, &size) || md5 != target->second.md5 || size != target->second.size) {
+      report->problems.push_back(patch_path + ": applied to version " + old_version +
+                                 " it does not give the file of the map (MD5 " + md5 + ")");
+    }
+  }
+}
+
+}  // namespace
+
+bool ReleaseVerifier::Verify(const std::string& root, ReleaseKind kind, const std::string& version,
+                             VerifyReport* report, std::string* error) {
+  *report = {};
+  if (!CheckVersion(kind, version, error)) return false;
+  const std::string folder = ReleaseFolder(root, kind, version);
+  PublishedMap map;
+  if (!map.ReadFile(folder + "/" + MapName(kind), error)) return false;
+  if (map.version() != version) {
+    report->problems.push_back(folder + "/" + MapName(kind) + ": carries version \"" + map.version() + "\"");
+  }
+  for (const auto& [name, entry] : map.entries()) {
+    ++report->files;
+    if (!IsConfinedName(name)) {
+      report->problems.push_back(folder + ": entry \"" + name + "\" leaves the release folder");
+      continue;
+    }
+    CheckFile(folder + "/" + name, entry, report);
+  }
+  std::vector<std::string> old_versions;
+  ListSubfolders(folder + "/" + kPatchFolder, &old_versions);
+  for (const std::string& old_version : old_versions) {
+    CheckPatchList(root, kind, folder, map, old_version, report);
+  }
+  return true;
+}
+
+}  // namespace zrn::publish

@@ -1,0 +1,71 @@
+#include "tools/publish/server_layout.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "patch/path_util.h"
+
+namespace zrn::publish {
+namespace {
+
+bool IsNumberList(const std::string& text, char separator, size_t parts) {
+  const std::vector<std::string> pieces = SplitText(text, separator);
+  if (pieces.size() != parts || text.back() == separator) return false;
+  return std::all_of(pieces.begin(), pieces.end(), [](const std::string& piece) {
+    return !piece.empty() && piece.size() <= 9 &&
+           std::all_of(piece.begin(), piece.end(), [](unsigned char c) { return std::isdigit(c); });
+  });
+}
+
+}  // namespace
+
+bool ParseReleaseKind(const std::string& text, ReleaseKind* kind) {
+  if (text == "game") {
+    *kind = ReleaseKind::kGame;
+  } else if (text == "launcher") {
+    *kind = ReleaseKind::kLauncher;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+const char* KindFolder(ReleaseKind kind) { return kind == ReleaseKind::kGame ? kGameFolder : kLauncherFolder; }
+
+const char* MapName(ReleaseKind kind) { return kind == ReleaseKind::kGame ? kGameMapName : kLauncherMapName; }
+
+bool CheckVersion(ReleaseKind kind, const std::string& version, std::string* error) {
+  const bool game = kind == ReleaseKind::kGame;
+  if (!version.empty() && IsNumberList(version, game ? '_' : '.', 3)) return true;
+  *error = "version \"" + version + "\" is malformed: a " + (game ? "game" : "launcher") +
+           " version is three decimal numbers joined by \"" + (game ? "_" : ".") + "\"";
+  return false;
+}
+
+std::string VersionPathName(ReleaseKind kind, const std::string& version) {
+  std::string name = version;
+  if (kind == ReleaseKind::kLauncher) std::replace(name.begin(), name.end(), '.', '_');
+  return name;
+}
+
+std::string ReleaseFolder(const std::string& root, ReleaseKind kind, const std::string& version) {
+  return NormalizePath(root, true) + KindFolder(kind) + "/" + VersionPathName(kind, version);
+}
+
+bool IsConfinedName(const std::string& name) {
+  if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
+      name.find('\0') != std::string::npos) {
+    return false;
+  }
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    const std::string piece = name.substr(start, end - start);
+    if (piece.empty() || piece == "." || piece == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace zrn::publish
