@@ -120,6 +120,47 @@ int ListSubfolders(const std::string& folder, std::vector<std::string>* names) {
   return static_cast<int>(names->size());
 }
 
+bool IsConfinedRelativePath(const std::string& relative) {
+  std::string normal = NormalizePath(relative, false);
+  if (normal.empty() || normal.front() == '/' || normal.find('\0') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= normal.size()) {
+    size_t end = normal.find('/', start);
+    if (end == std::string::npos) end = normal.size();
+    std::string part = normal.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+namespace {
+
+// The real path of the deepest existing folder of `path`.
+std::string RealExistingPrefix(const std::string& path) {
+  fs::path probe = path;
+  std::error_code error;
+  while (!probe.empty() && !fs::exists(probe, error)) probe = probe.parent_path();
+  if (probe.empty()) probe = ".";
+  return fs::canonical(probe, error).string();
+}
+
+}  // namespace
+
+bool ConfinedJoin(const std::string& root, const std::string& relative, std::string* full) {
+  if (!IsConfinedRelativePath(relative)) return false;
+  std::string base = NormalizePath(root, false);
+  std::string joined = (base.empty() ? "." : base) + "/" + NormalizePath(relative, false);
+  std::error_code error;
+  std::string realRoot = fs::canonical(base.empty() ? "." : base, error).string();
+  if (error) return false;
+  std::string parent = fs::path(joined).parent_path().string();
+  std::string realParent = RealExistingPrefix(parent);
+  if (realParent != realRoot && realParent.rfind(realRoot + "/", 0) != 0) return false;
+  *full = joined;
+  return true;
+}
+
 std::vector<std::string> SplitText(const std::string& text, char separator) {
   std::vector<std::string> pieces;
   if (text.empty() || separator == '\0') return pieces;

@@ -37,6 +37,16 @@ int ListFilesRecursive(const std::string& folder, const std::vector<std::string>
 // Names of the direct sub-folders of `folder`, in name order; count or -1.
 int ListSubfolders(const std::string& folder, std::vector<std::string>* names);
 
+// Whether `relative` (after NormalizePath) is a name that stays inside any
+// folder it is joined to: not empty, not absolute, no "." or ".." component,
+// no empty component, no NUL. Names from servers and step lists pass here
+// before they touch the disk.
+[[nodiscard]] bool IsConfinedRelativePath(const std::string& relative);
+
+// root + "/" + relative, when `relative` is confined and no existing folder
+// on the way is a link that leads outside `root`. False otherwise.
+[[nodiscard]] bool ConfinedJoin(const std::string& root, const std::string& relative, std::string* full);
+
 // Pieces between occurrences of `separator`; inner empty pieces are kept, a
 // separator at the very end adds no empty piece; empty text gives none.
 [[nodiscard]] std::vector<std::string> SplitText(const std::string& text, char separator);
