@@ -1,0 +1,845 @@
+#include "transfer/downloader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "kit/base/thread_check.h"
+#include "patch/file_io.h"
+#include "patch/json_util.h"
+#include "patch/md5.h"
+#include "patch/path_util.h"
+#include "transfer/resume_file.h"
+#include "transfer/service_addresses.h"
+#include "transfer/size_text.h"
+#include "transfer/transfer_names.h"
+
+namespace zrn {
+
+using namespace transfer;
+
+namespace {
+
+uint32_t SteadyTick() {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  return static_cast<uint32_t>(ms.count() % kTickModulus);
+}
+
+// Tick arithmetic is on the unsigned 32-bit difference, so a wrap is harmless.
+bool ElapsedAtLeast(uint32_t now, uint32_t since, uint32_t ms) { return static_cast<uint32_t>(now - since) >= ms; }
+
+void EnsureFolderOf(const std::string& file) {
+  std::string folder;
+  std::string name;
+  if (SplitPath(file, &folder, &name) && !IsDirectory(folder)) CreateFolders(folder);
+}
+
+// A ".." component could lead a target out of the folder its caller meant.
+bool HasParentComponent(const std::string& file) {
+  for (const std::string& piece : SplitText(NormalizePath(file, false), '/')) {
+    if (piece == "..") return true;
+  }
+  return false;
+}
+
+// Positioned write of all `n` bytes; false with errno set on failure.
+bool WriteAt(int fd, const char* data, size_t n, int64_t position) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t written = ::pwrite(fd, data + done, n - done, static_cast<off_t>(position + done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    done += static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// pwrite reports a bad position through these; everything else is the write.
+bool IsPositionError(int error) { return error == EINVAL || error == ESPIPE || error == EOVERFLOW; }
+
+std::string RangeText(int64_t begin, int64_t end) {
+  return std::to_string(begin) + "-" + std::to_string(end);
+}
+
+}  // namespace
+
+Downloader& Downloader::Instance() {
+  static Downloader instance;
+  return instance;
+}
+
+Downloader::Downloader() : lowestSpeed_(kLowestSpeedInitial) { curl_global_init(CURL_GLOBAL_DEFAULT); }
+
+Downloader::~Downloader() {
+  running_ = false;
+  CancelAll(kModeUpdate);
+  for (CURL* handle : idlePool_) curl_easy_cleanup(handle);
+  idlePool_.clear();
+  multi_.reset();
+  curl_global_cleanup();
+}
+
+void Downloader::Initialize(const DownloaderConfig& config) {
+  CancelAll(kModeUpdate);
+  ui_ = config.ui;
+  settings_ = config.settings;
+  telemetry_ = config.telemetry;
+  tickSource_ = config.tickSource;
+  tls_ = TlsOptions(config.caFile);
+  for (CURL* handle : idlePool_) curl_easy_cleanup(handle);
+  idlePool_.clear();
+
+  attributionAddress_ = AttributionUrl();
+  trackAddress_ = config.trackUrl.empty() ? DefaultTrackUrl() : config.trackUrl;
+  gateAddresses_ = config.gateUrls.empty() ? DefaultGateUrls() : config.gateUrls;
+
+  multi_.reset(curl_multi_init());
+  curl_multi_setopt(multi_.get(), CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
+
+  running_ = true;
+  paused_ = false;
+  attemptsPerMirror_ = kAttemptsPerMirror;
+  mode_ = kModeUpdate;
+  totalBytes_ = downloadedBytes_ = 0;
+  now_ = 0;
+  responseBuffer_.clear();
+  FillIdlePool();
+  trace_.Open(NormalizePath(config.saveFolder, true) + kTraceLogFile);
+}
+
+void Downloader::Shutdown() {
+  running_ = false;
+  paused_ = true;
+  CancelAll(kModeUpdate);
+  queuedPosts_.clear();
+  for (CURL* handle : idlePool_) curl_easy_cleanup(handle);
+  idlePool_.clear();
+}
+
+bool Downloader::IsBusy() const {
+  if (!waiting_.empty() || !working_.empty()) return true;
+  return std::any_of(queuedPosts_.begin(), queuedPosts_.end(), [](const auto& queue) { return !queue.second.empty(); });
+}
+
+size_t Downloader::workingCount() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return working_.size();
+}
+
+uint32_t Downloader::Tick() const { return tickSource_ ? tickSource_() % kTickModulus : SteadyTick(); }
+
+void Downloader::Notify(uint32_t message, int64_t wParam, int64_t lParam) const {
+  if (ui_ != nullptr) ui_->NotifyUi(message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------- handles
+
+void Downloader::FillIdlePool() {
+  for (size_t i = 0; i < kIdlePoolSize; ++i) {
+    CURL* handle = curl_easy_init();
+    if (handle == nullptr) return;
+    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2_0));
+    curl_easy_setopt(handle, CURLOPT_PIPEWAIT, 1L);
+    tls_.Apply(handle);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Downloader::OnReceive);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kFileConnectTimeout);
+    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kFileTimeout);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Downloader::OnProgress);
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kBufferSize);
+    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    idlePool_.push_back(handle);
+  }
+}
+
+CURL* Downloader::TakeIdleHandle() {
+  if (idlePool_.empty()) FillIdlePool();
+  if (idlePool_.empty()) return nullptr;
+  CURL* handle = idlePool_.front();
+  idlePool_.erase(idlePool_.begin());
+  return handle;
+}
+
+int64_t Downloader::SpeedCap() const {
+  if (settings_ == nullptr) return 0;
+  const SpeedLimit limit = settings_->SpeedLimitFor(mode_);
+  return limit.enabled && limit.kilobytesPerSecond > 0 ? limit.kilobytesPerSecond * kSpeedCapFactor : 0;
+}
+
+// A capped range may need longer than the plain 240 s to arrive; the time-out
+// grows by the time the rest needs at the cap so a low cap cannot make every
+// large range fail. `elapsed` is the time the transfer has already run.
+long Downloader::FileTimeout(const TransferTask& task, int64_t cap) const {
+  long timeout = kFileTimeout;
+  if (cap > 0) timeout += static_cast<long>((task.segmentEnd - task.nextPosition + 1) / cap);
+  if (task.easy != nullptr) {
+    curl_off_t elapsedMicros = 0;
+    if (curl_easy_getinfo(task.easy, CURLINFO_TOTAL_TIME_T, &elapsedMicros) == CURLE_OK) {
+      timeout += static_cast<long>(elapsedMicros / 1000000);
+    }
+  }
+  return timeout;
+}
+
+// ---------------------------------------------------------------- pump
+
+void Downloader::Pump() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
+  ApplyPendingSpeedCap();
+  if (!running_ || (waiting_.empty() && working_.empty())) return;
+  now_ = Tick();
+  WaitForNetwork();
+  if (!running_) return;
+  Perform();
+  HandleDoneMessages();
+  StartWaitingTasks();
+}
+
+void Downloader::WaitForNetwork() {
+  if (working_.empty()) return;
+  curl_multi_poll(multi_.get(), nullptr, 0, kPollTimeoutMs, nullptr);
+}
+
+void Downloader::Perform() {
+  int stillRunning = 0;
+  while (curl_multi_perform(multi_.get(), &stillRunning) == CURLM_CALL_MULTI_PERFORM && running_) {
+  }
+}
+
+void Downloader::HandleDoneMessages() {
+  int left = 0;
+  while (running_) {
+    CURLMsg* message = curl_multi_info_read(multi_.get(), &left);
+    if (message == nullptr) return;
+    if (message->msg != CURLMSG_DONE) continue;
+    // Copy before the handle leaves the multi handle: that frees the message.
+    CURL* easy = message->easy_handle;
+    const CURLcode result = message->data.result;
+    HandleDone(easy, result);
+  }
+}
+
+void Downloader::StartWaitingTasks() {
+  while (running_ && !paused_ && !waiting_.empty() && working_.size() < kMaxWorking) {
+    TaskPtr task = std::move(waiting_.front());
+    waiting_.pop_front();
+    if (Start(*task)) {
+      std::lock_guard<std::mutex> guard(lock_);
+      task->working = true;
+      working_.push_back(std::move(task));
+      continue;
+    }
+    if (CountAttempt(*task)) {
+      waiting_.push_back(std::move(task));
+      continue;
+    }
+    const std::string message = task->errorText;
+    Finish(std::move(task), kCodeStartFailed, message, running_);
+  }
+}
+
+void Downloader::ApplyPendingSpeedCap() {
+  const int64_t cap = pendingCap_.exchange(-1);
+  if (cap < 0) return;
+  for (const TaskPtr& task : working_) {
+    curl_easy_setopt(task->easy, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(cap));
+    curl_easy_setopt(task->easy, CURLOPT_TIMEOUT, FileTimeout(*task, cap));
+  }
+  speedSamples_.clear();
+}
+
+// ---------------------------------------------------------------- tasks
+
+bool Downloader::Start(TransferTask& task) {
+  try {
+    task.errorText[0] = '\0';
+    EnsureFolderOf(task.file);
+    Detach(task);
+    const int fd = ::open(task.file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      std::snprintf(task.errorText, sizeof task.errorText, "open:(%s) failed,errno:%d", task.file.c_str(), errno);
+      return false;
+    }
+    task.fd.Reset(fd);
+    return AttachTask(task);
+  } catch (const std::exception& error) {
+    Detach(task);
+    std::snprintf(task.errorText, sizeof task.errorText, "%s", error.what());
+    WriteTrace(std::string(kMsgStartFailed) + ":" + task.path + ":" + error.what());
+    return false;
+  }
+}
+
+bool Downloader::AttachTask(TransferTask& task) {
+  if (task.mirrorIndex < 0 || static_cast<size_t>(task.mirrorIndex) >= mirrors_.size()) {
+    std::snprintf(task.errorText, sizeof task.errorText, "no mirror %d", task.mirrorIndex);
+    return false;
+  }
+  CURL* easy = TakeIdleHandle();
+  if (easy == nullptr) {
+    std::snprintf(task.errorText, sizeof task.errorText, "%s", kMsgStartFailed);
+    return false;
+  }
+  std::string address = JoinAddress(mirrors_[task.mirrorIndex], task.path);
+  if (settings_ != nullptr && settings_->UseWebExtraParam()) address += "?t=" + std::to_string(now_);
+  const std::string range = RangeText(task.nextPosition, task.segmentEnd);
+  const int64_t cap = SpeedCap();
+  task.body = TransferTask::Body::kUnknown;
+  task.skipBytes = 0;
+  curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &task);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &task);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
+  curl_easy_setopt(easy, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(cap));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT, FileTimeout(task, cap));
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, task.errorText);
+  if (curl_multi_add_handle(multi_.get(), easy) != CURLM_OK) {
+    idlePool_.push_back(easy);
+    std::snprintf(task.errorText, sizeof task.errorText, "%s", kMsgStartFailed);
+    return false;
+  }
+  task.easy = easy;
+  return true;
+}
+
+void Downloader::Detach(TransferTask& task) {
+  task.fd.Reset();
+  if (task.easy == nullptr) return;
+  curl_multi_remove_handle(multi_.get(), task.easy);
+  curl_easy_setopt(task.easy, CURLOPT_ERRORBUFFER, nullptr);
+  idlePool_.push_back(task.easy);
+  task.easy = nullptr;
+}
+
+void Downloader::Finish(TaskPtr task, int32_t code, const std::string& message, bool notify) {
+  Detach(*task);
+  // The resume file goes before the requester hears of it, so a request of
+  // the same file from inside the callback starts clean.
+  if (code == kCodeOk && message.empty()) RemoveFile(ResumeFile::PathFor(task->file));
+  if (notify && task->onDone) task->onDone(task->id, code, task->path, message);
+}
+
+bool Downloader::CountAttempt(TransferTask& task) const {
+  task.attempts += 1;
+  if (task.attempts >= attemptsPerMirror_) {
+    task.attempts = 0;
+    task.mirrorIndex += 1;
+  }
+  return task.mirrorIndex >= 0 && static_cast<size_t>(task.mirrorIndex) < mirrors_.size();
+}
+
+void Downloader::RetryOrFail(TaskPtr task, int32_t code, const std::string& message, bool traceFailure) {
+  if (CountAttempt(*task)) {
+    waiting_.push_back(std::move(task));
+    return;
+  }
+  if (traceFailure) WriteTrace(task->path + ":" + message);
+  Finish(std::move(task), code, message, running_);
+}
+
+Downloader::TaskPtr Downloader::TakeWorking(CURL* easy) {
+  std::lock_guard<std::mutex> guard(lock_);
+  auto found = std::find_if(working_.begin(), working_.end(), [easy](const TaskPtr& task) { return task->easy == easy; });
+  if (found == working_.end()) return nullptr;
+  TaskPtr task = std::move(*found);
+  working_.erase(found);
+  task->working = false;
+  return task;
+}
+
+void Downloader::HandleDone(CURL* easy, CURLcode result) {
+  TaskPtr task = TakeWorking(easy);
+  if (!task) {
+    WriteTrace("handle task but not found:" + std::to_string(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(easy))));
+    return;
+  }
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  Detach(*task);
+  FinishTransfer(std::move(task), result, status);
+}
+
+void Downloader::FinishTransfer(TaskPtr task, CURLcode result, long status) {
+  const bool complete = task->nextPosition > task->segmentEnd;
+  const bool failed = result != CURLE_OK || (status != 200 && status != 206);
+  if (failed && !complete) {
+    std::string message = std::to_string(static_cast<int>(result)) + "," + std::to_string(status);
+    if (task->errorText[0] != '\0') message += std::string(",") + task->errorText;
+    RetryOrFail(std::move(task), kCodeTransferFailed, message, true);
+    return;
+  }
+  switch (CheckSegment(*task)) {
+    case SegmentCheck::kShort: {
+      const std::string message = kMsgIncomplete + RangeText(task->nextPosition, task->segmentEnd);
+      RetryOrFail(std::move(task), kCodeFailed, message, false);
+      return;
+    }
+    case SegmentCheck::kPending:
+      Finish(std::move(task), kCodeOk, kReleaseWaiting, false);
+      return;
+    case SegmentCheck::kComplete:
+      Finish(std::move(task), kCodeOk, "", running_);
+      return;
+    case SegmentCheck::kMismatch:
+      RestartFile(std::move(task));
+      return;
+  }
+}
+
+// ---------------------------------------------------------------- pause, cancel, speed
+
+void Downloader::TogglePause() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
+  if (paused_) {
+    Resume();
+    return;
+  }
+  paused_ = true;
+  for (const TaskPtr& task : working_) curl_easy_pause(task->easy, CURLPAUSE_ALL);
+  Notify(kMsgPause, 0, 1);
+  ReportSpeedAndSize(kTagPause);
+  ReportTransferSummary(kActionPause, kEventPause);
+}
+
+void Downloader::Resume() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
+  paused_ = false;
+  const int64_t cap = SpeedCap();
+  for (const TaskPtr& task : working_) {
+    // Paused time counts against the transfer's time-out; give it back.
+    curl_easy_setopt(task->easy, CURLOPT_TIMEOUT, FileTimeout(*task, cap));
+    curl_easy_pause(task->easy, CURLPAUSE_CONT);
+  }
+  ResetSpeedStats();
+  if (telemetry_ != nullptr) {
+    telemetry_->SendDetailRecord(kActionContinue, "", "", "");
+    telemetry_->SendAttributionEvent(kEventContinue, "", "", "");
+  }
+  Notify(kMsgPause, 0, 0);
+}
+
+void Downloader::CancelAll(int32_t mode) {
+  std::vector<TaskPtr> working;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    working.swap(working_);
+  }
+  for (TaskPtr& task : working) {
+    task->working = false;
+    Finish(std::move(task), kCodeOk, kReleaseCancel, false);
+  }
+  std::deque<TaskPtr> waiting;
+  waiting.swap(waiting_);
+  for (TaskPtr& task : waiting) Finish(std::move(task), kCodeOk, kReleaseCancel, false);
+  segments_.clear();
+  paused_ = false;
+  totalBytes_ = downloadedBytes_ = 0;
+  speedSamples_.clear();
+  lastProgressNotice_ = lastSpeedComputation_ = 0;
+  ResetSpeedStats();
+  mode_ = mode;
+}
+
+void Downloader::ApplySpeedLimit(int32_t mode) {
+  if (mode != mode_) return;
+  pendingCap_ = SpeedCap();
+}
+
+void Downloader::ResetSpeedStats() {
+  currentSpeed_ = 0;
+  lowestSpeed_ = kLowestSpeedInitial;
+  highestSpeed_ = 0;
+  lowestSpeedLocation_.clear();
+  downloadedSnapshot_ = 0;
+}
+
+void Downloader::AddSpeedSample(double bytesPerSecond) {
+  speedSamples_.push_back(bytesPerSecond);
+  while (speedSamples_.size() > kSpeedWindow) speedSamples_.pop_front();
+  if (paused_ || !ElapsedAtLeast(now_, lastSpeedComputation_, kNoticeIntervalMs)) return;
+  lastSpeedComputation_ = now_;
+  int64_t sum = 0;
+  for (double sample : speedSamples_) sum += static_cast<int64_t>(sample);
+  // Samples are per transfer: the average times the active transfers
+  // estimates the whole download's speed.
+  const int64_t transfers = std::max<int64_t>(1, static_cast<int64_t>(working_.size()));
+  const int64_t speed = sum / static_cast<int64_t>(speedSamples_.size()) * transfers;
+  const int64_t secondsLeft =
+      totalBytes_ >= downloadedBytes_ && speed > 0 ? (totalBytes_ - downloadedBytes_) / speed : 0;
+  currentSpeed_ = speed;
+  if (speed < lowestSpeed_ && speedSamples_.size() > kLowestSpeedMinSamples) {
+    lowestSpeed_ = speed;
+    lowestSpeedLocation_ = lastReportingFile_;
+  }
+  highestSpeed_ = std::max(highestSpeed_, speed);
+  downloadedSnapshot_ = downloadedBytes_;
+  Notify(kMsgSpeed, secondsLeft, speed);
+}
+
+void Downloader::AddDownloaded(int64_t delta) {
+  downloadedBytes_ = std::max<int64_t>(0, downloadedBytes_ + delta);
+  if (paused_) return;
+  if (ElapsedAtLeast(now_, lastProgressNotice_, kNoticeIntervalMs) || downloadedBytes_ >= totalBytes_) {
+    Notify(kMsgProgress, totalBytes_, downloadedBytes_);
+    lastProgressNotice_ = now_;
+  }
+}
+
+void Downloader::ReportSpeedAndSize(const std::string& tag) {
+  if (currentSpeed_ <= 0 || telemetry_ == nullptr) return;
+  telemetry_->SendLauncherRecord(FormatSizeText(currentSpeed_), FormatSizeText(downloadedSnapshot_), tag);
+}
+
+void Downloader::ReportTransferSummary(const std::string& actionId, const std::string& eventName) {
+  if (currentSpeed_ <= 0 || telemetry_ == nullptr) return;
+  const std::string speed = FormatSizeText(currentSpeed_);
+  const std::string size = FormatSizeText(downloadedSnapshot_);
+  const std::string duration = FormatDurationText(downloadedSnapshot_ / currentSpeed_);
+  telemetry_->SendDetailRecord(actionId, speed, size, duration);
+  telemetry_->SendAttributionEvent(eventName, speed, size, duration);
+}
+
+// ---------------------------------------------------------------- files
+
+void Downloader::DownloadFile(const std::string& path, const std::string& file, const std::string& md5, int64_t size,
+                              DoneCallback onDone, SpeedCallback onSpeed, int32_t id, int32_t firstAttempts,
+                              int32_t firstMirrorIndex) {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
+  auto answer = [&](int32_t code, const std::string& message) {
+    if (onDone) onDone(id, code, path, message);
+  };
+  if (mirrors_.empty()) return answer(kCodeFailed, kMsgNoFileMirror);
+  if (file.empty() || HasParentComponent(file)) return answer(kCodeStartFailed, kMsgBadTarget + file);
+  if (size <= 0) {
+    if (!CompleteEmptyFile(file)) {
+      char message[CURL_ERROR_SIZE];
+      std::snprintf(message, sizeof message, "open:(%s) failed,errno:%d", file.c_str(), errno);
+      return answer(kCodeStartFailed, message);
+    }
+    return answer(kCodeOk, "");
+  }
+  segments_.erase(file);
+  auto queue = [&](const Segment& segment) {
+    QueueTask(path, file, md5, size, onDone, onSpeed, id, firstAttempts, firstMirrorIndex, segment);
+  };
+  if (md5.empty()) return queue({0, 0, size - 1});
+
+  if (auto pending = ResumeFile::Load(file, md5)) {
+    int64_t left = 0;
+    for (const Segment& segment : *pending) {
+      queue(segment);
+      left += segment.end - segment.begin + 1;
+    }
+    AddDownloaded(size - left);
+    return;
+  }
+  int64_t present = 0;
+  if (FileMd5Equals(file, md5, nullptr, &present)) {
+    AddDownloaded(present);
+    return answer(kCodeOk, "");
+  }
+  for (const Segment& segment : PlanSegments(size, kSegmentLength)) queue(segment);
+  ResumeFile::Save(file, md5, segments_[file]);
+}
+
+bool Downloader::ResumeFileMatches(const std::string& file, const std::string& md5) {
+  return ResumeFile::Matches(file, md5);
+}
+
+void Downloader::QueueTask(const std::string& path, const std::string& file, const std::string& md5, int64_t size,
+                           const DoneCallback& onDone, const SpeedCallback& onSpeed, int32_t id, int32_t attempts,
+                           int32_t mirrorIndex, const Segment& segment) {
+  auto task = std::make_unique<TransferTask>();
+  task->owner = this;
+  task->path = path;
+  task->file = file;
+  task->md5 = md5;
+  task->attempts = attempts;
+  task->mirrorIndex = mirrorIndex;
+  task->id = id;
+  task->lastFlush = Tick();
+  task->segmentIndex = segment.index;
+  task->nextPosition = segment.begin;
+  task->segmentEnd = segment.end;
+  task->fileSize = size;
+  task->onDone = onDone;
+  task->onSpeed = onSpeed;
+  segments_[file].push_back(segment);
+  waiting_.push_back(std::move(task));
+}
+
+bool Downloader::CompleteEmptyFile(const std::string& file) {
+  if (FileExists(file)) return true;
+  EnsureFolderOf(file);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+Downloader::SegmentCheck Downloader::CheckSegment(TransferTask& task) {
+  if (task.nextPosition <= task.segmentEnd) {
+    WriteTrace(task.path + ":" + std::to_string(task.nextPosition) + "<=" + std::to_string(task.segmentEnd));
+    return SegmentCheck::kShort;
+  }
+  RemoveSegment(task.file, task.segmentIndex);
+  const auto list = segments_.find(task.file);
+  if (list != segments_.end() && !list->second.empty()) return SegmentCheck::kPending;
+  if (task.md5.empty()) return SegmentCheck::kComplete;
+  std::string actual;
+  if (FileMd5Equals(task.file, task.md5, &actual)) return SegmentCheck::kComplete;
+  WriteTrace(task.path + ":" + task.md5 + "!=" + actual);
+  return SegmentCheck::kMismatch;
+}
+
+void Downloader::RestartFile(TaskPtr task) {
+  if (!CountAttempt(*task)) {
+    Finish(std::move(task), kCodeMd5Failed, kMsgMd5Error, running_);
+    return;
+  }
+  RemoveFile(task->file);
+  RemoveFile(ResumeFile::PathFor(task->file));
+  DownloadFile(task->path, task->file, task->md5, task->fileSize, task->onDone, task->onSpeed, task->id,
+               task->attempts, task->mirrorIndex);
+  AddDownloaded(-task->fileSize);
+  Finish(std::move(task), kCodeOk, kReleaseReplace, false);
+}
+
+void Downloader::RemoveSegment(const std::string& file, int32_t index) {
+  const auto list = segments_.find(file);
+  if (list == segments_.end()) return;
+  std::erase_if(list->second, [index](const Segment& segment) { return segment.index == index; });
+}
+
+void Downloader::SaveSegmentProgress(const TransferTask& task) {
+  const auto list = segments_.find(task.file);
+  if (list == segments_.end()) return;
+  for (Segment& segment : list->second) {
+    if (segment.index != task.segmentIndex) continue;
+    segment.begin = task.nextPosition;
+    segment.end = task.segmentEnd;
+  }
+  ResumeFile::Save(task.file, task.md5, list->second);
+}
+
+// ---------------------------------------------------------------- receiving
+
+size_t Downloader::OnReceive(char* data, size_t size, size_t count, void* task) {
+  auto* receiving = static_cast<TransferTask*>(task);
+  if (receiving == nullptr || !receiving->owner->running_) return 0;
+  return receiving->owner->Receive(*receiving, data, size * count);
+}
+
+// The answer's status decides, at its first chunk, what its body is: a 206 is
+// our range; a 200 is the whole file, so the bytes before our range are
+// dropped; anything else (an error page) is not file content at all.
+void Downloader::DecideBody(TransferTask& task) {
+  long status = 0;
+  curl_easy_getinfo(task.easy, CURLINFO_RESPONSE_CODE, &status);
+  if (status == 206) {
+    task.body = TransferTask::Body::kWrite;
+  } else if (status == 200) {
+    task.body = TransferTask::Body::kWrite;
+    task.skipBytes = task.nextPosition;
+  } else {
+    task.body = TransferTask::Body::kDiscard;
+  }
+}
+
+size_t Downloader::Receive(TransferTask& task, const char* data, size_t delivered) {
+  if (!task.working) {
+    WriteTrace("non work task:" + std::to_string(task.fd.get()) + ":begin:" + std::to_string(task.nextPosition) +
+               ":end:" + std::to_string(task.segmentEnd));
+    return 0;
+  }
+  if (task.body == TransferTask::Body::kUnknown) DecideBody(task);
+  if (task.body == TransferTask::Body::kDiscard) return delivered;
+  const size_t skipped = static_cast<size_t>(std::min<int64_t>(task.skipBytes, static_cast<int64_t>(delivered)));
+  task.skipBytes -= static_cast<int64_t>(skipped);
+  if (skipped == delivered) return delivered;
+  // Never past the range's end: the surplus makes libcurl stop the transfer,
+  // which then finds the range complete.
+  const int64_t n = std::min<int64_t>(static_cast<int64_t>(delivered - skipped), task.segmentEnd - task.nextPosition + 1);
+  if (n <= 0) return 0;
+  const bool save = !task.md5.empty();  // files without an MD5 keep no resume file
+  if (!WriteAt(task.fd.get(), data + skipped, static_cast<size_t>(n), task.nextPosition)) {
+    const int error = errno;
+    WriteTrace(std::string(IsPositionError(error) ? "recv seek failed:" : "recv write failed:") + task.path + ":" +
+               std::to_string(n) + ":begin:" + std::to_string(task.nextPosition) + ":end:" +
+               std::to_string(task.segmentEnd) + ":errno:" + std::to_string(error));
+    // Stop here: the retry asks for the range from the first byte not on disk.
+    return 0;
+  }
+  task.nextPosition += n;
+  const bool flush = ElapsedAtLeast(now_, task.lastFlush, kNoticeIntervalMs) || task.nextPosition > task.segmentEnd;
+  if (flush) {
+    task.lastFlush = now_;
+    ::fdatasync(task.fd.get());
+  }
+  AddDownloaded(n);
+  if (flush && save) SaveSegmentProgress(task);
+  return skipped + static_cast<size_t>(n);
+}
+
+int Downloader::OnProgress(void* task, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* reporting = static_cast<TransferTask*>(task);
+  if (reporting == nullptr || !reporting->working || !reporting->onSpeed) return 0;
+  curl_off_t speed = 0;
+  if (curl_easy_getinfo(reporting->easy, CURLINFO_SPEED_DOWNLOAD_T, &speed) != CURLE_OK) return 0;
+  reporting->owner->lastReportingFile_ = reporting->file;
+  reporting->onSpeed(reporting->id, static_cast<double>(speed));
+  return 0;
+}
+
+// ---------------------------------------------------------------- requests into memory and posts
+
+EasyHandle Downloader::NewRequestHandle() const {
+  EasyHandle handle(curl_easy_init());
+  if (!handle) return handle;
+  tls_.Apply(handle.get());
+  curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &Downloader::OnMemoryReceive);
+  return handle;
+}
+
+size_t Downloader::OnMemoryReceive(char* data, size_t size, size_t count, void* buffer) {
+  try {
+    static_cast<std::string*>(buffer)->append(data, size * count);
+    return size * count;
+  } catch (...) {
+    return 0;  // out of memory: libcurl aborts the transfer
+  }
+}
+
+int Downloader::OnRequestProgress(void* downloader, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  // A request blocks the worker; shutdown must not wait out its time-out.
+  return static_cast<Downloader*>(downloader)->running_ ? 0 : 1;
+}
+
+void Downloader::PerformMemoryAttempt(const std::string& address, const std::string& body, std::string* buffer,
+                                      int32_t* code, std::string* message) {
+  EasyHandle handle = NewRequestHandle();
+  if (!handle) {
+    *code = kCodeStartFailed;
+    *message = kMsgStartFailed;
+    return;
+  }
+  CURL* easy = handle.get();
+  curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, buffer);
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kMemoryConnectTimeout);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT, kMemoryTimeout);
+  curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
+  curl_easy_setopt(easy, CURLOPT_TCP_KEEPIDLE, kKeepIdle);
+  curl_easy_setopt(easy, CURLOPT_TCP_KEEPINTVL, kKeepInterval);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Downloader::OnRequestProgress);
+  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+  if (!body.empty()) {
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+  }
+  const CURLcode result = curl_easy_perform(easy);
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  Json::Value parsed;
+  if (result == CURLE_OK && status == 200 && !buffer->empty() && ParseJson(*buffer, &parsed)) return;
+  *code = kCodeStartFailed;
+  *message = result != CURLE_OK ? curl_easy_strerror(result) : std::to_string(status);
+}
+
+bool Downloader::DownloadMemory(const std::string& path, const std::string& body, const MemoryCallback& callback,
+                                int32_t id) {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
+  const std::string label = JoinAddress(path, body);
+  if (mirrors_.empty()) {
+    if (callback) callback(id, kCodeFailed, label, nullptr, 0, kMsgNoMemoryMirror);
+    return false;
+  }
+  size_t mirror = 0;
+  int32_t attempts = 0;
+  int32_t code = kCodeOk;
+  std::string message;
+  std::string buffer;
+  while (true) {
+    code = kCodeOk;
+    message.clear();
+    buffer.clear();
+    try {
+      PerformMemoryAttempt(JoinAddress(mirrors_[mirror], path), body, &buffer, &code, &message);
+    } catch (const std::exception& error) {
+      code = kCodeFailed;
+      message = error.what();
+    }
+    if (code == kCodeOk) break;
+    if (++attempts >= attemptsPerMirror_) {
+      attempts = 0;
+      ++mirror;
+    }
+    if (mirror >= mirrors_.size() || !running_) break;
+  }
+  if (callback && running_) callback(id, code, label, buffer.data(), buffer.size(), message);
+  return true;
+}
+
+void Downloader::PostJson(const std::string& body, const std::string& address) {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
+  try {
+    EasyHandle handle = NewRequestHandle();
+    if (!handle) return;
+    CURL* easy = handle.get();
+    HeaderList headers(curl_slist_append(nullptr, kJsonContentType));
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(easy, CURLOPT_HEADER, 0L);
+    const bool attribution = address == attributionAddress_;
+    const std::string url = attribution ? address + "?" + body : address;
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    if (attribution) {
+      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else {
+      curl_easy_setopt(easy, CURLOPT_POST, 1L);
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    }
+    responseBuffer_.clear();
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &responseBuffer_);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kPostTimeout);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, kPostTimeout);
+    // A post is never retried nor reported; its outcome is dropped.
+    curl_easy_perform(easy);
+  } catch (const std::exception&) {
+  }
+}
+
+void Downloader::QueuePost(const std::string& body, const std::string& address, bool sendNow) {
+  if (sendNow) {
+    PostJson(body, address);
+    return;
+  }
+  queuedPosts_[address].push_back(body);
+}
+
+void Downloader::SendQueuedPost() {
+  for (auto& [address, queue] : queuedPosts_) {
+    if (queue.empty()) continue;
+    const std::string body = std::move(queue.front());
+    queue.pop_front();
+    PostJson(body, address);
+    return;
+  }
+}
+
+}  // namespace zrn

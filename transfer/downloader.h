@@ -1,0 +1,236 @@
+// The transfer engine: every HTTP(S) transfer of the launcher. File downloads
+// run as ranges of at most 32 MiB, at most five at a time over one libcurl
+// multi handle (HTTP/2 multiplexed), resumable through ".cfg" files beside
+// their targets and verified by MD5; small documents are fetched into memory
+// and telemetry records posted, both synchronously. Each request walks the
+// mirror list with three attempts per mirror.
+//
+// Thread: the worker thread owns it; it drives it through Pump from its tick.
+// Other threads may only call StopRunning, ApplySpeedLimit and the read-only
+// getters marked "any thread".
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "transfer/curl_handles.h"
+#include "transfer/downloader_config.h"
+#include "transfer/segment_plan.h"
+#include "transfer/tls_options.h"
+#include "transfer/trace_log.h"
+#include "transfer/transfer_task.h"
+
+namespace zrn {
+
+// Result of a request into memory: (id, code, label, data, length, message).
+// The data lives until the callback returns.
+using MemoryCallback = std::function<void(int32_t id, int32_t code, const std::string& address, const char* data,
+                                          size_t length, const std::string& message)>;
+
+class Downloader {
+ public:
+  // Outcome of a range whose transfer ended, for a file with an MD5.
+  enum class SegmentCheck { kPending, kComplete, kShort, kMismatch };
+
+  // The process's engine (created on first use).
+  static Downloader& Instance();
+
+  Downloader();
+  ~Downloader();
+  Downloader(const Downloader&) = delete;
+  Downloader& operator=(const Downloader&) = delete;
+
+  // Worker thread start: addresses, multi handle, idle pool, trace log
+  // (truncated). May be called again after Shutdown.
+  void Initialize(const DownloaderConfig& config);
+  // Worker thread end: stops running, cancels every transfer silently (resume
+  // files stay), drops queued posts and the idle pool.
+  void Shutdown();
+  // Any thread: transfers end and no callback is made any more.
+  void StopRunning() { running_ = false; }
+  [[nodiscard]] bool IsRunning() const { return running_; }  // any thread
+
+  // True while a file transfer is queued or running, or a post is queued; the
+  // worker tick may sleep longer while it is false.
+  [[nodiscard]] bool IsBusy() const;
+
+  // Queues the file `file` (expected `md5`, `size` bytes) from `path` under
+  // the mirrors. The outcome arrives through `onDone` (possibly before this
+  // returns): 0 complete and verified (or already present, or size 0); -1 no
+  // mirror or a range kept ending short; -2 the target cannot be opened or is
+  // refused (empty, or with a ".." component); -3 transfer failure on the last
+  // mirror ("result,status[,error]"); -4 "check md5 error". A partial file
+  // with a resume file for the same MD5 continues where it stopped.
+  void DownloadFile(const std::string& path, const std::string& file, const std::string& md5, int64_t size,
+                    DoneCallback onDone, SpeedCallback onSpeed, int32_t id, int32_t firstAttempts = 0,
+                    int32_t firstMirrorIndex = 0);
+  // Whether `file`'s resume file names `md5`.
+  [[nodiscard]] static bool ResumeFileMatches(const std::string& file, const std::string& md5);
+
+  // Fetches `path` (POST of `body` when not empty) from the mirrors, blocking.
+  // Success (code 0) is status 200 with a non-empty JSON body; otherwise -2
+  // with libcurl's error text or the status, after three attempts per mirror.
+  // False (and -1 to the callback) only when there is no mirror.
+  bool DownloadMemory(const std::string& path, const std::string& body, const MemoryCallback& callback, int32_t id);
+  // Sends one record, blocking up to 6 s; the answer is kept in
+  // lastResponse() and otherwise ignored. To the attribution address it is a
+  // GET of address + "?" + body, elsewhere a JSON POST.
+  void PostJson(const std::string& body, const std::string& address);
+  // PostJson now, or append to the address's queue.
+  void QueuePost(const std::string& body, const std::string& address, bool sendNow);
+  // Sends the first record of the first non-empty queue (in address order).
+  void SendQueuedPost();
+
+  // One pass: wait up to 5 ms for the network, move bytes, finish transfers,
+  // start waiting ones.
+  void Pump();
+  // Drops every transfer without callbacks (their resume files stay), resets
+  // the progress and selects the speed-cap mode for the next job.
+  void CancelAll(int32_t mode);
+  // Pauses every transfer, or resumes them when paused (2130 either way).
+  void TogglePause();
+  void Resume();
+  // Any thread: re-reads the cap of `mode` when it is the current mode; the
+  // worker applies it to every running transfer at its next pass.
+  void ApplySpeedLimit(int32_t mode);
+
+  void ResetSpeedStats();
+  // A per-transfer speed sample; sends 2128 at most once per second.
+  void AddSpeedSample(double bytesPerSecond);
+  // Changes the downloaded count (never below 0); sends 2129 at most once per
+  // second and whenever downloaded >= total.
+  void AddDownloaded(int64_t delta);
+  void ReportSpeedAndSize(const std::string& tag);
+  void ReportTransferSummary(const std::string& actionId, const std::string& eventName);
+  void WriteTrace(const std::string& line) const { trace_.Write(line); }
+
+  // Address lists: states copy the gate or the download list into the mirrors.
+  [[nodiscard]] const std::vector<std::string>& gateAddresses() const { return gateAddresses_; }
+  [[nodiscard]] const std::vector<std::string>& downloadAddresses() const { return downloadAddresses_; }
+  void SetDownloadAddresses(std::vector<std::string> addresses) { downloadAddresses_ = std::move(addresses); }
+  [[nodiscard]] const std::vector<std::string>& mirrors() const { return mirrors_; }
+  void SetMirrors(std::vector<std::string> mirrors) { mirrors_ = std::move(mirrors); }
+  [[nodiscard]] const std::string& trackAddress() const { return trackAddress_; }
+  [[nodiscard]] const std::string& attributionAddress() const { return attributionAddress_; }
+
+  void SetTotalBytes(int64_t total) { totalBytes_ = total; }
+  [[nodiscard]] int64_t totalBytes() const { return totalBytes_; }
+  [[nodiscard]] int64_t downloadedBytes() const { return downloadedBytes_; }
+  [[nodiscard]] bool paused() const { return paused_; }  // any thread
+  [[nodiscard]] int32_t mode() const { return mode_; }
+  [[nodiscard]] int64_t currentSpeed() const { return currentSpeed_; }
+  [[nodiscard]] int64_t lowestSpeed() const { return lowestSpeed_; }
+  [[nodiscard]] int64_t highestSpeed() const { return highestSpeed_; }
+  [[nodiscard]] const std::string& lowestSpeedLocation() const { return lowestSpeedLocation_; }
+  [[nodiscard]] const std::string& lastResponse() const { return responseBuffer_; }
+  [[nodiscard]] const std::string& tracePath() const { return trace_.path(); }
+  [[nodiscard]] size_t workingCount() const;
+  [[nodiscard]] size_t waitingCount() const { return waiting_.size(); }
+  // The engine's tick of the current pass (milliseconds, modulo 2^31 - 1).
+  [[nodiscard]] uint32_t now() const { return now_; }
+
+ private:
+  using TaskPtr = std::unique_ptr<TransferTask>;
+
+  // libcurl callbacks.
+  static size_t OnReceive(char* data, size_t size, size_t count, void* task);
+  static int OnProgress(void* task, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
+  uint32_t Tick() const;
+  void FillIdlePool();
+  [[nodiscard]] CURL* TakeIdleHandle();
+  [[nodiscard]] int64_t SpeedCap() const;
+  [[nodiscard]] long FileTimeout(const TransferTask& task, int64_t cap) const;
+
+  // Pump stages.
+  void WaitForNetwork();
+  void Perform();
+  void HandleDoneMessages();
+  void StartWaitingTasks();
+  void ApplyPendingSpeedCap();
+
+  [[nodiscard]] bool Start(TransferTask& task);
+  [[nodiscard]] bool AttachTask(TransferTask& task);
+  // Drops the task's file and easy handle (the easy handle goes back to the pool).
+  void Detach(TransferTask& task);
+  // Release with destroy: detach, tell the requester when `notify`, delete the
+  // resume file on plain success.
+  void Finish(TaskPtr task, int32_t code, const std::string& message, bool notify);
+  // Counts a failed attempt; true when a mirror is left.
+  [[nodiscard]] bool CountAttempt(TransferTask& task) const;
+  // Requeues the task when a mirror is left, else finishes it with the failure.
+  void RetryOrFail(TaskPtr task, int32_t code, const std::string& message, bool traceFailure);
+  void HandleDone(CURL* easy, CURLcode result);
+  void FinishTransfer(TaskPtr task, CURLcode result, long status);
+  [[nodiscard]] TaskPtr TakeWorking(CURL* easy);
+
+  // Segments of files.
+  void QueueTask(const std::string& path, const std::string& file, const std::string& md5, int64_t size,
+                 const DoneCallback& onDone, const SpeedCallback& onSpeed, int32_t id, int32_t attempts,
+                 int32_t mirrorIndex, const Segment& segment);
+  [[nodiscard]] bool CompleteEmptyFile(const std::string& file);
+  [[nodiscard]] SegmentCheck CheckSegment(TransferTask& task);
+  void RestartFile(TaskPtr task);
+  void RemoveSegment(const std::string& file, int32_t index);
+  void SaveSegmentProgress(const TransferTask& task);
+  size_t Receive(TransferTask& task, const char* data, size_t size);
+  void DecideBody(TransferTask& task);
+  void WriteChunk(TransferTask& task, const char* data, size_t n);
+  void Notify(uint32_t message, int64_t wParam, int64_t lParam) const;
+
+  // Requests into memory and posts.
+  [[nodiscard]] EasyHandle NewRequestHandle() const;
+  void PerformMemoryAttempt(const std::string& address, const std::string& body, std::string* buffer,
+                            int32_t* code, std::string* message);
+  static size_t OnMemoryReceive(char* data, size_t size, size_t count, void* buffer);
+  static int OnRequestProgress(void* downloader, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
+  MultiHandle multi_;
+  std::atomic<bool> running_{true};
+  std::atomic<bool> paused_{false};
+  int32_t attemptsPerMirror_ = 3;
+  std::atomic<int32_t> mode_{0};
+  std::vector<std::string> gateAddresses_;
+  std::vector<std::string> downloadAddresses_;
+  std::vector<std::string> mirrors_;
+  std::deque<TaskPtr> waiting_;
+  std::vector<TaskPtr> working_;  // guarded by lock_
+  std::vector<CURL*> idlePool_;   // owned; cleaned up by Shutdown
+  mutable std::mutex lock_;
+  std::map<std::string, std::vector<Segment>> segments_;
+  int64_t totalBytes_ = 0;
+  int64_t downloadedBytes_ = 0;
+  int64_t currentSpeed_ = 0;
+  int64_t lowestSpeed_ = 0;
+  int64_t highestSpeed_ = 0;
+  int64_t downloadedSnapshot_ = 0;
+  std::string lowestSpeedLocation_;
+  std::string lastReportingFile_;
+  uint32_t lastProgressNotice_ = 0;
+  std::deque<double> speedSamples_;
+  uint32_t lastSpeedComputation_ = 0;
+  uint32_t now_ = 0;
+  TraceLog trace_;
+  std::string trackAddress_;
+  std::string attributionAddress_;
+  std::string responseBuffer_;
+  std::map<std::string, std::deque<std::string>> queuedPosts_;
+
+  // Collaborators and settings handed in by Initialize.
+  TlsOptions tls_;
+  UiNotifier* ui_ = nullptr;
+  TransferSettings* settings_ = nullptr;
+  TransferTelemetry* telemetry_ = nullptr;
+  std::function<uint32_t()> tickSource_;
+  // A cap set by ApplySpeedLimit, applied by the worker at its next pass (-1: none).
+  std::atomic<int64_t> pendingCap_{-1};
+};
+
+}  // namespace zrn

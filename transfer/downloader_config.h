@@ -1,0 +1,32 @@
+// Everything the Downloader takes from outside when it initialises: folders,
+// configured addresses, the extra trusted certificate authority, and its
+// collaborators. Built by the launcher context on the worker thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "transfer/transfer_settings.h"
+#include "transfer/transfer_telemetry.h"
+#include "transfer/ui_notifier.h"
+
+namespace zrn {
+
+struct DownloaderConfig {
+  std::string saveFolder = "save";     // holds the trace log "dltrace.log"
+  std::vector<std::string> gateUrls;   // "GateURLs" of "setting.json"; empty: the built-in list
+  std::string trackUrl;                // "TrackURL"; empty: the built-in address
+  std::string caFile;                  // "CaFile"; trusted besides the system store when set
+
+  // Collaborators; each may be null (its reports are then dropped).
+  UiNotifier* ui = nullptr;
+  TransferSettings* settings = nullptr;
+  TransferTelemetry* telemetry = nullptr;
+
+  // Millisecond tick; empty means the monotonic clock. Tests drive time here.
+  std::function<uint32_t()> tickSource;
+};
+
+}  // namespace zrn

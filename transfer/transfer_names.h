@@ -1,0 +1,81 @@
+// Names, numbers and limits of the transfer engine, as the launcher's other
+// parts and its servers know them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace zrn::transfer {
+
+// Files.
+inline constexpr char kTraceLogFile[] = "dltrace.log";
+inline constexpr char kResumeSuffix[] = ".cfg";
+
+// Main-window messages sent through the UI notifier.
+inline constexpr uint32_t kMsgSpeed = 2128;     // seconds left, bytes per second
+inline constexpr uint32_t kMsgProgress = 2129;  // total bytes, downloaded bytes
+inline constexpr uint32_t kMsgPause = 2130;     // 0, 1 = paused / 0 = resumed
+
+// Result codes handed to completion callbacks.
+inline constexpr int32_t kCodeOk = 0;
+inline constexpr int32_t kCodeFailed = -1;
+inline constexpr int32_t kCodeStartFailed = -2;
+inline constexpr int32_t kCodeTransferFailed = -3;
+inline constexpr int32_t kCodeMd5Failed = -4;
+
+// Messages handed to requesters.
+inline constexpr char kMsgNoFileMirror[] = "DownloadFile URL is empty";
+inline constexpr char kMsgNoMemoryMirror[] = "DownloadMemory URL is empty";
+inline constexpr char kMsgMd5Error[] = "check md5 error";
+inline constexpr char kMsgIncomplete[] = "incomplete:";
+inline constexpr char kMsgStartFailed[] = "start task failed";
+inline constexpr char kMsgBadTarget[] = "DownloadFile bad target:";
+
+// Release messages that never reach a requester (their releases are silent;
+// being non-empty they keep the resume file).
+inline constexpr char kReleasePrepare[] = "prepare";
+inline constexpr char kReleasePost[] = "post";
+inline constexpr char kReleaseWaiting[] = "waiting";
+inline constexpr char kReleaseReplace[] = "replace";
+inline constexpr char kReleaseCancel[] = "cancel";
+
+// Download modes: which speed cap applies.
+inline constexpr int32_t kModeUpdate = 0;
+inline constexpr int32_t kModePreDownload = 1;
+
+// Limits.
+inline constexpr int64_t kSegmentLength = 33554432;
+inline constexpr size_t kMaxWorking = 5;
+inline constexpr size_t kIdlePoolSize = 5;
+inline constexpr int32_t kAttemptsPerMirror = 3;
+inline constexpr int64_t kSpeedCapFactor = 204;  // KB/s spread over five transfers: 1024 / 5
+inline constexpr size_t kSpeedWindow = 60;
+inline constexpr size_t kLowestSpeedMinSamples = 30;
+inline constexpr int64_t kLowestSpeedInitial = 100000000000;
+inline constexpr uint32_t kTickModulus = 2147483647;
+inline constexpr uint32_t kNoticeIntervalMs = 1000;
+inline constexpr int kPollTimeoutMs = 5;
+inline constexpr long kBufferSize = 500000;
+inline constexpr long kMaxRedirects = 10;
+
+// Time-outs in seconds.
+inline constexpr long kFileConnectTimeout = 10;
+inline constexpr long kFileTimeout = 240;
+inline constexpr long kMemoryConnectTimeout = 10;
+inline constexpr long kMemoryTimeout = 60;
+inline constexpr long kKeepIdle = 120;
+inline constexpr long kKeepInterval = 20;
+inline constexpr long kPostTimeout = 6;
+
+inline constexpr char kUserAgent[] = "libcurl-agent/1.0";
+inline constexpr char kJsonContentType[] = "Content-Type:application/json; charset=UTF-8";
+
+// Statistics records: tags, action ids and event names.
+inline constexpr char kTagPause[] = "pause";
+inline constexpr char kTagDone[] = "done";
+inline constexpr char kActionPause[] = "15";
+inline constexpr char kActionContinue[] = "16";
+inline constexpr char kEventPause[] = "click_launch_pause_game";
+inline constexpr char kEventContinue[] = "click_launch_continue_download_game";
+
+}  // namespace zrn::transfer

@@ -1,0 +1,51 @@
+// One range of one file on its way from a mirror to disk. Owned by the
+// Downloader from creation until it is finished; only the worker thread
+// touches it (the `working` flag is also read under the Downloader's lock).
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/unique_fd.h"
+
+namespace zrn {
+
+class Downloader;
+
+// Completion: (id, code, address path, message); codes in transfer_names.h.
+using DoneCallback = std::function<void(int32_t id, int32_t code, const std::string& path, const std::string& message)>;
+// Speed of one transfer in bytes per second.
+using SpeedCallback = std::function<void(int32_t id, double bytesPerSecond)>;
+
+struct TransferTask {
+  // What the receive handler does with the body of the current attempt; fixed
+  // at its first chunk from the answer's status.
+  enum class Body { kUnknown, kWrite, kDiscard };
+
+  Downloader* owner = nullptr;
+  std::string path;  // address path relative to a mirror base
+  std::string file;  // local target
+  std::string md5;   // expected digest of the whole file, or empty
+  CURL* easy = nullptr;  // borrowed from the idle pool while started
+  platform::UniqueFd fd;  // open while started
+  int32_t attempts = 0;
+  int32_t mirrorIndex = 0;
+  int32_t id = 0;
+  uint32_t lastFlush = 0;
+  int32_t segmentIndex = 0;
+  int64_t nextPosition = 0;  // next byte of the file to write
+  int64_t segmentEnd = 0;    // last byte of the range, inclusive
+  int64_t fileSize = 0;
+  char errorText[CURL_ERROR_SIZE] = {};
+  DoneCallback onDone;
+  SpeedCallback onSpeed;
+
+  bool working = false;      // attached to the multi handle (guarded by the Downloader's lock)
+  Body body = Body::kUnknown;
+  int64_t skipBytes = 0;     // leading body bytes to drop (a server that ignored the range)
+};
+
+}  // namespace zrn
