@@ -95,7 +95,7 @@ void Downloader::Initialize(const DownloaderConfig& config) {
   for (CURL* handle : idlePool_) curl_easy_cleanup(handle);
   idlePool_.clear();
 
-  attributionAddress_ = AttributionUrl();
+  attributionAddress_ = config.attributionUrl.empty() ? AttributionUrl() : config.attributionUrl;
   trackAddress_ = config.trackUrl.empty() ? DefaultTrackUrl() : config.trackUrl;
   gateAddresses_ = config.gateUrls.empty() ? DefaultGateUrls() : config.gateUrls;
 
@@ -193,9 +193,9 @@ long Downloader::FileTimeout(const TransferTask& task, int64_t cap) const {
 
 void Downloader::Pump() {
   ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
+  now_ = Tick();
   ApplyPendingSpeedCap();
   if (!running_ || (waiting_.empty() && working_.empty())) return;
-  now_ = Tick();
   WaitForNetwork();
   if (!running_) return;
   Perform();
@@ -249,6 +249,7 @@ void Downloader::StartWaitingTasks() {
 void Downloader::ApplyPendingSpeedCap() {
   const int64_t cap = pendingCap_.exchange(-1);
   if (cap < 0) return;
+  appliedSpeedCap_ = cap;
   for (const TaskPtr& task : working_) {
     curl_easy_setopt(task->easy, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(cap));
     curl_easy_setopt(task->easy, CURLOPT_TIMEOUT, FileTimeout(*task, cap));
@@ -292,6 +293,7 @@ bool Downloader::AttachTask(TransferTask& task) {
   if (settings_ != nullptr && settings_->UseWebExtraParam()) address += "?t=" + std::to_string(now_);
   const std::string range = RangeText(task.nextPosition, task.segmentEnd);
   const int64_t cap = SpeedCap();
+  appliedSpeedCap_ = cap;
   task.body = TransferTask::Body::kUnknown;
   task.skipBytes = 0;
   curl_easy_setopt(easy, CURLOPT_URL, address.c_str());

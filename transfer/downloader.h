@@ -125,6 +125,10 @@ class Downloader {
   [[nodiscard]] int64_t downloadedBytes() const { return downloadedBytes_; }
   [[nodiscard]] bool paused() const { return paused_; }  // any thread
   [[nodiscard]] int32_t mode() const { return mode_; }
+  // Bytes per second per transfer for the current mode's user cap (0: none).
+  [[nodiscard]] int64_t SpeedCap() const;
+  // The cap last set on the running transfers (at start or by ApplySpeedLimit).
+  [[nodiscard]] int64_t appliedSpeedCap() const { return appliedSpeedCap_; }
   [[nodiscard]] int64_t currentSpeed() const { return currentSpeed_; }
   [[nodiscard]] int64_t lowestSpeed() const { return lowestSpeed_; }
   [[nodiscard]] int64_t highestSpeed() const { return highestSpeed_; }
@@ -146,7 +150,6 @@ class Downloader {
   uint32_t Tick() const;
   void FillIdlePool();
   [[nodiscard]] CURL* TakeIdleHandle();
-  [[nodiscard]] int64_t SpeedCap() const;
   [[nodiscard]] long FileTimeout(const TransferTask& task, int64_t cap) const;
 
   // Pump stages.
@@ -231,6 +234,7 @@ class Downloader {
   std::function<uint32_t()> tickSource_;
   // A cap set by ApplySpeedLimit, applied by the worker at its next pass (-1: none).
   std::atomic<int64_t> pendingCap_{-1};
+  int64_t appliedSpeedCap_ = 0;
 };
 
 }  // namespace zrn

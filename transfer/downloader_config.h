@@ -19,6 +19,7 @@ struct DownloaderConfig {
   std::vector<std::string> gateUrls;   // "GateURLs" of "setting.json"; empty: the built-in list
   std::string trackUrl;                // "TrackURL"; empty: the built-in address
   std::string caFile;                  // "CaFile"; trusted besides the system store when set
+  std::string attributionUrl;          // empty: the built-in install-attribution address
 
   // Collaborators; each may be null (its reports are then dropped).
   UiNotifier* ui = nullptr;

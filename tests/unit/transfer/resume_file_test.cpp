@@ -1,0 +1,100 @@
+#include "transfer/resume_file.h"
+
+#include <gtest/gtest.h>
+
+#include "patch/file_io.h"
+#include "tests/support/temp_folder.h"
+
+namespace zrn {
+namespace {
+
+constexpr char kMd5[] = "0123456789abcdef0123456789abcdef";
+
+TEST(ResumeFileTest, WritesSortedKeysWithTabIndentation) {
+  test::TempFolder temp;
+  const std::string file = temp.Join("deep/er/data.bin");
+  ResumeFile::Save(file, kMd5, {{0, 0, 33554431}, {1, 33554432, 67108863}});
+  EXPECT_EQ(temp.ReadFile("deep/er/data.bin.cfg"),
+            "{\n"
+            "\t\"infoList\" : \n"
+            "\t[\n"
+            "\t\t{\n"
+            "\t\t\t\"begin\" : 0,\n"
+            "\t\t\t\"end\" : 33554431,\n"
+            "\t\t\t\"index\" : 0\n"
+            "\t\t},\n"
+            "\t\t{\n"
+            "\t\t\t\"begin\" : 33554432,\n"
+            "\t\t\t\"end\" : 67108863,\n"
+            "\t\t\t\"index\" : 1\n"
+            "\t\t}\n"
+            "\t],\n"
+            "\t\"md5\" : \"0123456789abcdef0123456789abcdef\"\n"
+            "}");
+}
+
+TEST(ResumeFileTest, LoadGivesUnfinishedRangesInSavedOrder) {
+  test::TempFolder temp;
+  const std::string file = temp.Join("data.bin");
+  temp.WriteFile("data.bin", "partial");
+  ResumeFile::Save(file, kMd5, {{2, 70, 99}, {0, 40, 39}, {1, 55, 69}});
+  const auto pending = ResumeFile::Load(file, kMd5);
+  ASSERT_TRUE(pending.has_value());
+  EXPECT_EQ(*pending, (std::vector<Segment>{{2, 70, 99}, {1, 55, 69}}));
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_TRUE(FileExists(file + ".cfg"));
+}
+
+struct UnusableCase {
+  const char* name;
+  std::string content;
+};
+
+class UnusableResumeFileTest : public ::testing::TestWithParam<UnusableCase> {};
+
+// Another file's progress, finished work or values of the wrong kind: the
+// partial file cannot be trusted, so both go and the download starts over.
+TEST_P(UnusableResumeFileTest, DeletesPartialFileAndItself) {
+  test::TempFolder temp;
+  temp.WriteFile("data.bin", "partial");
+  temp.WriteFile("data.bin.cfg", GetParam().content);
+  EXPECT_FALSE(ResumeFile::Load(temp.Join("data.bin"), kMd5).has_value());
+  EXPECT_FALSE(FileExists(temp.Join("data.bin")));
+  EXPECT_FALSE(FileExists(temp.Join("data.bin.cfg")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnusableResumeFileTest,
+    ::testing::Values(
+        UnusableCase{"ForeignMd5", R"({"md5":"ffffffffffffffffffffffffffffffff","infoList":[{"index":0,"begin":5,"end":9}]})"},
+        UnusableCase{"FinishedWork", R"({"md5":"0123456789abcdef0123456789abcdef","infoList":[{"index":0,"begin":10,"end":9}]})"},
+        UnusableCase{"NoList", R"({"md5":"0123456789abcdef0123456789abcdef"})"},
+        UnusableCase{"Md5NotText", R"({"md5":5,"infoList":[]})"},
+        UnusableCase{"BeginNotNumber", R"({"md5":"0123456789abcdef0123456789abcdef","infoList":[{"index":0,"begin":"x","end":9}]})"},
+        UnusableCase{"ElementNotObject", R"({"md5":"0123456789abcdef0123456789abcdef","infoList":[7]})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ResumeFileTest, UnreadableOrBrokenFileIsIgnoredAndKept) {
+  test::TempFolder temp;
+  const std::string file = temp.Join("data.bin");
+  EXPECT_FALSE(ResumeFile::Load(file, kMd5).has_value());
+  temp.WriteFile("data.bin", "partial");
+  temp.WriteFile("data.bin.cfg", "{not json");
+  EXPECT_FALSE(ResumeFile::Load(file, kMd5).has_value());
+  EXPECT_TRUE(FileExists(file));
+  EXPECT_TRUE(FileExists(file + ".cfg"));
+}
+
+TEST(ResumeFileTest, MatchesOnlyTheSameMd5) {
+  test::TempFolder temp;
+  const std::string file = temp.Join("data.bin");
+  EXPECT_FALSE(ResumeFile::Matches(file, kMd5));
+  ResumeFile::Save(file, kMd5, {});
+  EXPECT_TRUE(ResumeFile::Matches(file, kMd5));
+  EXPECT_FALSE(ResumeFile::Matches(file, "ffffffffffffffffffffffffffffffff"));
+  temp.WriteFile("data.bin.cfg", "[1,2]");
+  EXPECT_FALSE(ResumeFile::Matches(file, kMd5));
+}
+
+}  // namespace
+}  // namespace zrn
