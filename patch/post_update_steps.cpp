@@ -1,15 +1,39 @@
 #include "patch/post_update_steps.h"
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "patch/file_io.h"
 #include "patch/json_util.h"
 #include "patch/path_util.h"
 #include "platform/fonts.h"
+#include "platform/named_lock.h"
 
 namespace zrn {
 
 namespace {
+
+// The step lists are worked by one process at a time: the replace run and a
+// launcher starting meanwhile would otherwise copy and delete the same files.
+constexpr char kStepListLock[] = "_ZRN_UPDATE_STEPS_";
+constexpr auto kStepListLockWait = std::chrono::seconds(30);
+
+class StepListLock {
+ public:
+  StepListLock() {
+    auto deadline = std::chrono::steady_clock::now() + kStepListLockWait;
+    while (lock_.Acquire(kStepListLock) == platform::NamedLock::Result::kHeldElsewhere &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  // Without the lock (held too long, or no runtime folder) the steps wait for the next start.
+  [[nodiscard]] bool held() const { return lock_.held(); }
+
+ private:
+  platform::NamedLock lock_;
+};
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -30,6 +54,8 @@ bool CopyConfined(const std::string& updateFolder, const std::string& root, cons
 }  // namespace
 
 int ApplyCefUpdate(const PostUpdateFolders& folders) {
+  StepListLock lock;
+  if (!lock.held()) return 0;
   std::string list = folders.update + "/" + kCefUpdateList;
   std::vector<std::string> entries;
   if (!ReadJsonStringList(list, &entries)) return 0;
@@ -47,6 +73,8 @@ int ApplyCefUpdate(const PostUpdateFolders& folders) {
 }
 
 int ApplyFontUpdate(const PostUpdateFolders& folders) {
+  StepListLock lock;
+  if (!lock.held()) return 0;
   std::string list = folders.update + "/" + kFontUpdateList;
   std::vector<std::string> entries;
   if (!ReadJsonStringList(list, &entries)) return 0;

@@ -1,7 +1,9 @@
 #include "patch/self_replace.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -15,7 +17,23 @@
 
 namespace zrn {
 
+namespace {
+
+// Copies a downloaded executable over the installed one: the download has no
+// execute bits, so it takes the installed file's mode first; the copy then
+// replaces the target in one rename, so the launcher is never half-written
+// or left unrunnable.
+bool InstallExecutable(const std::string& source, const std::string& target) {
+  struct stat installed {};
+  mode_t mode = stat(target.c_str(), &installed) == 0 ? (installed.st_mode & 07777) : 0755;
+  return chmod(source.c_str(), mode | S_IXUSR) == 0 && CopyFileReplacing(source, target);
+}
+
+}  // namespace
+
 bool SelfReplace(const std::string& restartPath, bool replaceExecutable) {
+  static std::atomic<bool> started{false};
+  if (started.exchange(true)) return false;
   std::string self = std::string("./") + kLauncherExe;
   std::string copy = std::string("./") + kLauncherTempExe;
   if (!CopyFileReplacing(self, copy)) return false;
@@ -29,7 +47,7 @@ bool SelfReplace(const std::string& restartPath, bool replaceExecutable) {
 
 void FinishReplace(const std::string& source, const std::string& target, const std::string& restartPath) {
   std::this_thread::sleep_for(std::chrono::milliseconds(kReplaceWaitMs));
-  if (!source.empty() && !target.empty()) CopyFileReplacing(NormalizePath(source, false), NormalizePath(target, false));
+  if (!source.empty() && !target.empty()) InstallExecutable(NormalizePath(source, false), NormalizePath(target, false));
   ApplyCefUpdate();
   ApplyFontUpdate();
   if (!restartPath.empty()) {

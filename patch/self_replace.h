@@ -19,7 +19,8 @@ inline constexpr int kReplaceWaitMs = 4000;
 // launcher_temp.exe and starts it with "replace" and the source, target and
 // restart paths (source update/launcher.exe and target launcher.exe when
 // `replaceExecutable`, else both empty). Returns at once; false when the
-// copy cannot be started.
+// copy cannot be started. Only the first call of a process starts a copy:
+// the exiting launcher and a restart request never start two.
 bool SelfReplace(const std::string& restartPath, bool replaceExecutable);
 
 // The replace run: waits, copies `source` over `target` when both are given
