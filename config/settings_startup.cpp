@@ -23,6 +23,12 @@ bool IsReadableFile(const std::string& path) {
   return regular;
 }
 
+// The launcher folder followed by "Zerathyn Game" ("./" when unknown).
+std::string GameFolderBeside(const std::string& launcherFolder) {
+  const std::string folder = launcherFolder.empty() ? "./" : NormalizePath(launcherFolder, true);
+  return folder + kDefaultGameFolderName;
+}
+
 }  // namespace
 
 std::string DefaultGamePath(const std::string& launcherFolder) {
@@ -31,7 +37,7 @@ std::string DefaultGamePath(const std::string& launcherFolder) {
     std::string itself = NormalizePath(launcherFolder, false);
     return itself.empty() ? folder : itself;  // the root folder keeps its "/"
   }
-  return DefaultGameFolderFor(launcherFolder);
+  return GameFolderBeside(launcherFolder);
 }
 
 std::string ReadInstallId(const std::string& saveFolder, const std::string& gamePath) {
@@ -65,7 +71,7 @@ SettingsStartupFlags RunSettingsStartup(const SettingsStartupInput& input, UserS
 
   *installId = ReadInstallId(input.saveFolder, settings->gamePath);
 
-  if (settings->gamePath.empty()) settings->gamePath = DefaultGameFolderFor(input.launcherFolder);
+  if (settings->gamePath.empty()) settings->gamePath = GameFolderBeside(input.launcherFolder);
 
   // For this run only: the file keeps the stored index.
   if (const int overridden = LanguageIndex(input.languageOverride); overridden >= 0) {
