@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/machine_facts.h"
+#include "platform/network_addresses.h"
+
 namespace zrn {
 
 namespace {
@@ -26,6 +29,22 @@ std::string ComposeMachineId(const std::string& hostName, uint32_t cpuNumber,
     uint32_t second = AdapterNumber(hardwareAddresses[1]);
     id += std::to_string(std::min(first, second) * 65536u + std::max(first, second));
   }
+  return id;
+}
+
+const std::string& MachineId() {
+  static const std::string id = [] {
+    std::string host;
+    if (!platform::HostName(&host)) host.clear();
+    uint32_t cpu = 0;
+    if (!platform::CpuidLeaf0Sum(&cpu)) cpu = 0;
+    std::vector<platform::HardwareAddress> adapters;
+    std::vector<std::vector<uint8_t>> addresses;
+    if (platform::HardwareAddresses(&adapters)) {
+      for (const platform::HardwareAddress& adapter : adapters) addresses.push_back(adapter.bytes);
+    }
+    return ComposeMachineId(host, cpu, addresses);
+  }();
   return id;
 }
 

@@ -112,6 +112,15 @@ TEST(ComposeMachineId, HostThenCpuThenAdapterNumber) {
   EXPECT_EQ(ComposeMachineId("H", 0, {{0, 0xff, 0, 0xff, 0, 0xff}}), "H0" + std::to_string((3 * 0xff00) & 0xffff));
 }
 
+TEST(MachineId, StableForTheProcessAndStartsWithTheHostName) {
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  const std::string& id = MachineId();
+  EXPECT_EQ(id.rfind(host, 0), 0u) << id;
+  EXPECT_GT(id.size(), std::string(host).size()) << "the CPU number follows";
+  EXPECT_EQ(&MachineId(), &id);
+}
+
 TEST(FormatDuration, HoursMinutesSeconds) {
   EXPECT_EQ(FormatDuration(0), "00:00:00");
   EXPECT_EQ(FormatDuration(3661), "01:01:01");
