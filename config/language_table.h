@@ -43,4 +43,7 @@ inline constexpr char kFallbackLanguageCode[] = "en";
 // anything not listed is English.
 [[nodiscard]] int LanguageFromLcid(uint32_t lcid);
 
+// Turkish writes a percentage with the sign first ("%42").
+[[nodiscard]] inline bool PercentSignFirst(int languageType) { return languageType == kTurkish; }
+
 }  // namespace zrn

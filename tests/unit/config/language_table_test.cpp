@@ -35,6 +35,10 @@ TEST(LanguageTable, NormalisationSwitchesOffJapaneseKoreanMalay) {
   for (const auto& c : cases) EXPECT_EQ(NormalizeLanguage(c.in), c.out) << c.in;
 }
 
+TEST(LanguageTable, OnlyTurkishPutsThePercentSignFirst) {
+  for (const Language& language : Languages()) EXPECT_EQ(PercentSignFirst(language.index), language.index == 10);
+}
+
 TEST(LanguageTable, SettingsOrderOffersExactlyTheSwitchedOnLanguages) {
   const std::vector<int> expected = {0, 6, 15, 14, 12, 9, 8, 1, 4, 7, 10, 11, 5, 13, 16};
   const auto order = SettingsLanguageOrder();
