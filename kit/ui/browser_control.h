@@ -1,0 +1,50 @@
+// The embedded browser control: a host web view kept over the control's
+// rectangle, with link-click and load-end handlers and an optional
+// developer-tools view. Only http and https addresses are loaded. The view
+// is made when the control first joins a window with a host. UI thread.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kit/ui/browser_view.h"
+#include "kit/ui/control.h"
+
+namespace kit::ui {
+
+class BrowserControl : public Control {
+ public:
+  ~BrowserControl() override;
+  std::string kind() const override { return "BrowserControl"; }
+  void Attach(Window* window, Box* parent) override;
+
+  // True for http(s) addresses, which alone may be loaded or opened.
+  [[nodiscard]] static bool IsWebAddress(const std::string& url);
+  // Loads `url`; false (and nothing loaded) for any other scheme.
+  bool LoadUrl(const std::string& url);
+  const std::string& url() const { return url_; }
+
+  // A link asking for a new window (returns true when handled).
+  void AttachLinkClick(BrowserView::LinkClickHandler handler);
+  void AttachLoadEnd(BrowserView::LoadEndHandler handler);
+  // Shows the developer tools of this page; `devView` marks where the
+  // skin wants them (the host decides how they are shown).
+  void AttachDevTools(BrowserControl* devView);
+
+  // The host's view, or null before the control joined a window (or when
+  // the host has no browser engine).
+  BrowserView* view() const { return view_.get(); }
+  // Keeps the view's place and visibility in step with the control.
+  void SyncNative();
+
+ private:
+  void InstallHandlers();
+
+  std::unique_ptr<BrowserView> view_;
+  std::string url_;
+  BrowserView::LinkClickHandler onLinkClick_;
+  BrowserView::LoadEndHandler onLoadEnd_;
+  bool devTools_ = false;
+};
+
+}  // namespace kit::ui

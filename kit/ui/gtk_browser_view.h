@@ -1,0 +1,35 @@
+// The GTK host's browser view: a WebKitGTK web view placed in the window's
+// GtkFixed over the browser control. Page navigation is allowed to http(s)
+// only; links that ask for a new window go to the link-click handler and
+// never open a window. Owned by its BrowserControl.
+#pragma once
+
+#include "kit/ui/browser_view.h"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace kit::ui {
+
+class GtkBrowserView : public BrowserView {
+ public:
+  explicit GtkBrowserView(GtkWidget* fixed);
+  ~GtkBrowserView() override;
+
+  void SetBounds(const Rect& windowRect) override;
+  void SetVisible(bool visible) override;
+  void LoadUrl(const std::string& url) override;
+  void SetHandlers(LinkClickHandler onLinkClick, LoadEndHandler onLoadEnd) override;
+  void ShowDevTools() override;
+
+  GtkWidget* widget() const { return view_; }
+
+ private:
+  void Connect();
+
+  GtkWidget* fixed_;
+  GtkWidget* view_;
+  LinkClickHandler onLinkClick_;
+  LoadEndHandler onLoadEnd_;
+};
+
+}  // namespace kit::ui

@@ -1,0 +1,66 @@
+#include "kit/ui/gtk_host.h"
+
+#include <gtk/gtk.h>
+
+#include "kit/base/thread_manager.h"
+#include "kit/ui/glib_message_loop.h"
+#include "kit/ui/gtk_browser_view.h"
+#include "kit/ui/gtk_host_window.h"
+#include "kit/ui/gtk_tray_icon.h"
+
+namespace kit::ui {
+namespace {
+
+// A plain function as a GLib signal handler (lambdas hold commas the G_CALLBACK macro cannot take).
+template <class Fn>
+GCallback Callback(Fn* fn) {
+  return reinterpret_cast<GCallback>(fn);
+}
+
+}  // namespace
+
+bool GtkHost::TryInit() { return gtk_init_check(nullptr, nullptr); }
+
+std::unique_ptr<kit::MessageLoop> GtkHost::CreateMessageLoop() { return std::make_unique<GlibMessageLoop>(); }
+
+std::unique_ptr<HostWindow> GtkHost::CreateHostWindow(Window& window) {
+  return std::make_unique<GtkHostWindow>(window);
+}
+
+std::unique_ptr<BrowserView> GtkHost::CreateBrowserView(HostWindow& parent) {
+  auto* gtkParent = dynamic_cast<GtkHostWindow*>(&parent);
+  if (gtkParent == nullptr) return nullptr;
+  return std::make_unique<GtkBrowserView>(gtkParent->fixed());
+}
+
+std::unique_ptr<TrayIcon> GtkHost::CreateTrayIcon(const std::string& id) { return std::make_unique<GtkTrayIcon>(id); }
+
+void GtkHost::PickFolder(HostWindow* owner, const std::string& title, FolderCallback done) {
+  auto* gtkOwner = dynamic_cast<GtkHostWindow*>(owner);
+  GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+      title.c_str(), gtkOwner != nullptr ? GTK_WINDOW(gtkOwner->toplevel()) : nullptr,
+      GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  auto* callback = new FolderCallback(std::move(done));
+  g_signal_connect(chooser, "response", Callback(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+                     std::unique_ptr<FolderCallback> callback(static_cast<FolderCallback*>(data));
+                     int result = 0;
+                     std::string path;
+                     if (response == GTK_RESPONSE_ACCEPT) {
+                       if (gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+                         path = chosen;
+                         result = 1;
+                         g_free(chosen);
+                       }
+                     }
+                     g_object_unref(dialog);
+                     // Answer on a turn of its own, never inside the chooser's signal.
+                     kit::ThreadManager::PostTask(kit::kThreadUi, [cb = std::move(*callback), result, path] {
+                       cb(result, path);
+                     });
+                   }),
+                   callback);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+}  // namespace kit::ui

@@ -1,0 +1,16 @@
+#include "kit/ui/headless_tray_icon.h"
+
+#include <algorithm>
+
+namespace kit::ui {
+
+bool HeadlessTrayIcon::Choose(uint32_t command) {
+  bool listed = std::any_of(items_.begin(), items_.end(), [command](const auto& i) { return i.command == command; });
+  if (!listed) return false;
+  if (onCommand_) onCommand_(command);
+  return true;
+}
+
+bool HeadlessTrayIcon::Activate() { return !items_.empty() && Choose(items_.front().command); }
+
+}  // namespace kit::ui

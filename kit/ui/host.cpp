@@ -1,0 +1,13 @@
+#include "kit/ui/host.h"
+
+#include "kit/ui/gtk_host.h"
+#include "kit/ui/headless_host.h"
+
+namespace kit::ui {
+
+std::unique_ptr<Host> CreateHost(bool forceHeadless) {
+  if (!forceHeadless && GtkHost::TryInit()) return std::make_unique<GtkHost>();
+  return std::make_unique<HeadlessHost>();
+}
+
+}  // namespace kit::ui
