@@ -102,7 +102,7 @@ TEST(MessagesBetweenProcesses, KilledPeerLeavesNoFindableWindow) {
 TEST(MessagesBetweenProcesses, ListShowsEveryLiveWindowNewestFirst) {
   test::TempHome home;
   PeerProcess first({"window", "First", "a=1"});
-  ASSERT_NE(AwaitWindow("First"), 0);
+  ASSERT_TRUE(Eventually([] { return FindWindowByProperty("a", 1) != 0; }));
   PeerProcess second({"window", "Second"});
   ASSERT_NE(AwaitWindow("Second"), 0);
   auto windows = ListWindows();
