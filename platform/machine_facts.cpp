@@ -12,6 +12,7 @@
 #endif
 
 #include "platform/atomic_file.h"
+#include "platform/platform_names.h"
 #include "platform/user_folders.h"
 
 namespace zrn::platform {
@@ -21,7 +22,7 @@ namespace {
 constexpr size_t kMaxSystemFileBytes = 1024 * 1024;
 constexpr size_t kMachineIdDigits = 32;
 
-std::string SystemFile(const std::string& path) { return AbsoluteEnvPath("ZRN_SYSTEM_ROOT") + path; }
+std::string SystemFile(const std::string& path) { return AbsoluteEnvPath(names::kSystemRootVariable) + path; }
 
 // The first of `paths` that reads and parses.
 template <typename Parse>

@@ -6,14 +6,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/platform_names.h"
 #include "platform/runtime_dir.h"
 #include "platform/user_folders.h"
 
 namespace zrn::platform {
 
 namespace {
-
-constexpr char kLockSuffix[] = ".lock";
 
 NamedLock::Result Fail(std::string* error, const std::string& text) {
   if (error != nullptr) *error = text;
@@ -29,7 +28,7 @@ NamedLock::Result NamedLock::Acquire(const std::string& name, std::string* error
   if (!IsValidName(name)) return Fail(error, "invalid lock name \"" + name + "\"");
   std::string folder;
   if (!EnsureRuntimeDir(&folder, error)) return Result::kError;
-  std::string path = folder + "/" + name + kLockSuffix;
+  std::string path = folder + "/" + name + names::kLockSuffix;
   // The file stays behind on release: unlinking a lock file races with a
   // process that has just opened it and would let two holders coexist.
   UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));

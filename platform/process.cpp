@@ -72,11 +72,9 @@ class SpawnSetup {
   posix_spawn_file_actions_t actions_;
 };
 
-int OpenPidFd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
-
 // Waits until `pid` may have ended or the time is up (negative: no limit).
 void AwaitEnd(pid_t pid, int timeout_ms) {
-  UniqueFd pidfd(OpenPidFd(pid));
+  UniqueFd pidfd = OpenProcessFd(pid);
   if (pidfd.valid()) {
     pollfd watch{pidfd.get(), POLLIN, 0};
     while (poll(&watch, 1, timeout_ms) < 0 && errno == EINTR) {
@@ -129,6 +127,8 @@ WaitResult WaitProcess(pid_t pid, int timeout_ms, ProcessExit* exit) {
   }
   return WaitResult::kExited;
 }
+
+UniqueFd OpenProcessFd(pid_t pid) { return UniqueFd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))); }
 
 bool IsProcessAlive(pid_t pid) {
   if (pid <= 0 || kill(pid, 0) != 0) return false;

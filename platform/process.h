@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/unique_fd.h"
+
 namespace zrn::platform {
 
 struct SpawnOptions {
@@ -36,6 +38,10 @@ enum class WaitResult { kExited, kTimedOut, kError };
 // Waits up to `timeout_ms` (0: just look, negative: forever) for our child
 // `pid` to end, and reaps it. kError when `pid` is not our child.
 [[nodiscard]] WaitResult WaitProcess(pid_t pid, int timeout_ms, ProcessExit* exit = nullptr);
+
+// A descriptor that turns readable when `pid` ends (pidfd), for poll();
+// invalid when the process is gone or the kernel has no pidfd.
+[[nodiscard]] UniqueFd OpenProcessFd(pid_t pid);
 
 // Whether `pid` names a running process of ours (same user); a zombie that
 // waits to be reaped counts as ended. Does not reap.

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/platform_names.h"
 #include "platform/user_folders.h"
 
 namespace zrn::platform {
@@ -37,11 +38,11 @@ bool MakeFolders(const std::string& path, std::string* error) {
 }  // namespace
 
 std::string RuntimeDirPath() {
-  std::string own = AbsoluteEnvPath("ZRN_RUNTIME_DIR");
+  std::string own = AbsoluteEnvPath(names::kRuntimeDirVariable);
   if (!own.empty()) return own;
-  std::string xdg = AbsoluteEnvPath("XDG_RUNTIME_DIR");
-  if (!xdg.empty()) return xdg + "/zerathyn";
-  return "/tmp/zerathyn-" + std::to_string(getuid());
+  std::string xdg = AbsoluteEnvPath(names::kXdgRuntimeDirVariable);
+  if (!xdg.empty()) return xdg + "/" + names::kRuntimeFolderName;
+  return names::kFallbackRuntimePrefix + std::to_string(getuid());
 }
 
 bool EnsureRuntimeDir(std::string* path, std::string* error) {

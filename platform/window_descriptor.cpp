@@ -4,13 +4,15 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/platform_names.h"
+
 namespace zrn::platform {
 
 namespace {
 
-constexpr char kHeader[] = "zrn-window 1";
-constexpr char kDescriptorSuffix[] = ".window";
-constexpr char kSocketSuffix[] = ".sock";
+using names::kWindowDescriptorHeader;
+using names::kWindowDescriptorSuffix;
+using names::kWindowSocketSuffix;
 constexpr size_t kHandleDigits = 16;
 constexpr size_t kMaxNameBytes = 256;
 
@@ -59,7 +61,7 @@ bool IsValidWindowName(const std::string& name) {
 
 std::string FormatWindowDescriptor(const WindowInfo& info) {
   std::ostringstream out;
-  out << kHeader << "\npid " << info.pid << "\nsince " << info.since_ns << "\nclass " << info.class_name << "\n";
+  out << kWindowDescriptorHeader << "\npid " << info.pid << "\nsince " << info.since_ns << "\nclass " << info.class_name << "\n";
   for (const auto& [name, value] : info.properties) out << "property " << value << " " << name << "\n";
   return out.str();
 }
@@ -67,7 +69,7 @@ std::string FormatWindowDescriptor(const WindowInfo& info) {
 std::optional<WindowInfo> ParseWindowDescriptor(int64_t handle, const std::string& text) {
   std::istringstream in(text);
   std::string line;
-  if (!std::getline(in, line) || line != kHeader) return std::nullopt;
+  if (!std::getline(in, line) || line != kWindowDescriptorHeader) return std::nullopt;
   WindowInfo info;
   info.handle = handle;
   while (std::getline(in, line)) {
@@ -80,16 +82,16 @@ std::optional<WindowInfo> ParseWindowDescriptor(int64_t handle, const std::strin
 }
 
 std::string WindowDescriptorPath(const std::string& folder, int64_t handle) {
-  return folder + "/" + HandleText(handle) + kDescriptorSuffix;
+  return folder + "/" + HandleText(handle) + kWindowDescriptorSuffix;
 }
 
 std::string WindowSocketPath(const std::string& folder, int64_t handle) {
-  return folder + "/" + HandleText(handle) + kSocketSuffix;
+  return folder + "/" + HandleText(handle) + kWindowSocketSuffix;
 }
 
 int64_t HandleOfDescriptorName(const std::string& file_name) {
-  if (file_name.size() != kHandleDigits + sizeof(kDescriptorSuffix) - 1 ||
-      file_name.compare(kHandleDigits, std::string::npos, kDescriptorSuffix) != 0) {
+  if (file_name.size() != kHandleDigits + sizeof(kWindowDescriptorSuffix) - 1 ||
+      file_name.compare(kHandleDigits, std::string::npos, kWindowDescriptorSuffix) != 0) {
     return 0;
   }
   uint64_t value = 0;

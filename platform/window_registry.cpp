@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sys/random.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,8 +77,6 @@ uint64_t NewSequence() {
   (void)getrandom(&value, sizeof(value), 0);
   return value;
 }
-
-int OpenPidFd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
 
 int RemainingMs(std::chrono::steady_clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -222,7 +219,7 @@ MessageResult SendMessage(int64_t handle, uint32_t message, int64_t wparam, int6
   UniqueFd fd;
   Reach reach = ConnectTo(folder, handle, &fd);
   if (reach != Reach::kOpen) return reach == Reach::kClosed ? MessageResult::kNoWindow : MessageResult::kError;
-  UniqueFd pidfd(OpenPidFd(info.pid));
+  UniqueFd pidfd = OpenProcessFd(info.pid);
   WindowDatagram datagram{WindowDatagram::Kind::kSend, NewSequence(), message, wparam, lparam, 0};
   MessageResult sent = SendDatagram(fd.get(), datagram, pidfd, deadline);
   if (sent != MessageResult::kOk) return sent;
