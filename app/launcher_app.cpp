@@ -2,45 +2,46 @@
 
 #include <memory>
 
+#include "app/launcher_context.h"
 #include "app/main_thread.h"
 #include "app/main_window_endpoint.h"
 #include "app/shutdown_signals.h"
 #include "app/window_messages.h"
+#include "states/game_process.h"
 
 namespace zrn {
 
-namespace {
-
-// The worker's duties until the state machine takes them over: the first
-// tick marks the machine started; with nothing to do the tick sleeps.
-WorkerHooks IdleWorker() {
-  auto started = std::make_shared<bool>(false);
-  WorkerHooks hooks;
-  hooks.tick = [started] { *started = true; };
-  hooks.nextDue = [started] { return *started ? WorkerTick::kSleep : WorkerTick::kPeriod; };
-  return hooks;
-}
-
-}  // namespace
-
-void RunLauncher(const LaunchCommand& /*command*/) {
+void RunLauncher(const LaunchCommand& command) {
   ShutdownSignals::Block();
   std::unique_ptr<MainWindowEndpoint> endpoint;
   MainThread* running = nullptr;
+  LauncherContext& context = LauncherContext::Instance();
 
   UiHooks hooks;
-  hooks.worker = IdleWorker;
+  hooks.initContext = [&] {
+    ContextOptions options;
+    options.languageOverride = command.languageOverride;
+    context.Init(options);
+  };
+  hooks.worker = [&] { return context.MakeWorkerHooks(); };
   hooks.createUi = [&] {
-    endpoint = std::make_unique<MainWindowEndpoint>([&](uint32_t message, int64_t, int64_t) -> int64_t {
+    endpoint = std::make_unique<MainWindowEndpoint>([&](uint32_t message, int64_t, int64_t lparam) -> int64_t {
       if (message == kMsgShowLauncher || message == kMsgActivateWindow) endpoint->SetVisible(true);
+      if (message == states::kMsgGameWindow) context.RegisterGameWindow(lparam);
       return 0;
     });
-    endpoint->Open();
+    if (endpoint->Open()) {
+      context.SetMainWindow(endpoint->handle(), [](uint32_t, int64_t, int64_t) -> int64_t { return 0; });
+    }
   };
+  hooks.stopTransfers = [&] { Downloader::Instance().StopRunning(); };
+  hooks.afterWorker = [&] { context.AfterWorker(); };
   hooks.requestClose = [&] {
+    context.SetMainWindow(0, {});
     endpoint.reset();
     running->QuitLoop();
   };
+  context.SetCloseRequester(hooks.requestClose);
 
   MainThread thread(hooks);
   running = &thread;

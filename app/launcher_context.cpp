@@ -1,0 +1,460 @@
+#include "app/launcher_context.h"
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+#include "app/misc_thread.h"
+#include "config/config_names.h"
+#include "config/config_paths.h"
+#include "config/settings_startup.h"
+#include "config/user_locale.h"
+#include "kit/base/thread_manager.h"
+#include "patch/file_io.h"
+#include "patch/identity.h"
+#include "patch/path_util.h"
+#include "patch/self_replace.h"
+#include "platform/executable_path.h"
+#include "platform/process.h"
+#include "platform/window_registry.h"
+#include "states/enter_game_state.h"
+#include "states/game_process.h"
+#include "states/mode_files.h"
+#include "states/prepare_state.h"
+#include "states/version_text.h"
+#include "transfer/transfer_names.h"
+
+namespace zrn {
+
+namespace {
+
+using states::JoinPath;
+
+// A hung game must not hold the worker longer than this per message.
+constexpr std::chrono::milliseconds kGameAnswerTimeout(1000);
+constexpr uint32_t kMsgConfigReloaded = 2225;
+constexpr char kRestartProgram[] = "./launcher.exe";
+
+}  // namespace
+
+LauncherContext& LauncherContext::Instance() {
+  static LauncherContext instance;
+  return instance;
+}
+
+LauncherContext::LauncherContext(Downloader& downloader)
+    : downloader_(downloader), port_(std::make_unique<states::DownloaderPort>(downloader, machine_)) {
+  data_.ResetVersionMaps();
+}
+
+LauncherContext::~LauncherContext() { machine_.Clear(); }
+
+void LauncherContext::Init(const ContextOptions& options) {
+  data_.folders = states::StateFolders::Below(options.root);
+  saveFolder_ = data_.folders.save;
+  std::string launcherFolder = options.launcherFolder;
+  if (launcherFolder.empty() && !platform::ExecutableFolder(&launcherFolder)) launcherFolder = options.root;
+  SettingsStartupInput input{launcherFolder, saveFolder_, options.languageOverride,
+                             options.localeLanguage ? options.localeLanguage : LanguageFromUserLocale};
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    SettingsStartupFlags flags = RunSettingsStartup(input, &settings_, &record_, &installId_);
+    firstRun_ = flags.firstRun;
+    askCloseAction_ = flags.askCloseAction;
+    channel_ = kStoreChannel;
+    if (!gate_.Load(GateSettingsPath(saveFolder_))) gate_ = GateSettings{};
+    data_.gamePath = settings_.gamePath;
+  }
+  data_.gate = states::StateGateSettings{gate_.GateKey, gate_.QaGate, gate_.RefreshInterval, gate_.UpdateInterval};
+  data_.deviceId = MachineId();
+  if (options.installFonts) options.installFonts();
+}
+
+WorkerHooks LauncherContext::MakeWorkerHooks() {
+  WorkerHooks hooks;
+  hooks.onStart = [this] { OnWorkerStart(); };
+  hooks.onStop = [this] { OnWorkerStop(); };
+  hooks.tick = [this] { Tick(); };
+  hooks.nextDue = [this] { return NextTickDue(); };
+  return hooks;
+}
+
+void LauncherContext::OnWorkerStart() {
+  DownloaderConfig config;
+  config.saveFolder = saveFolder_;
+  config.gateUrls = gate_.GateURLs;
+  config.trackUrl = gate_.TrackURL;
+  config.caFile = gate_.CaFile;
+  config.ui = this;
+  config.settings = this;
+  config.telemetry = this;
+  downloader_.Initialize(config);
+
+  data_.launcherExeUpdatePending = false;
+  data_.askLauncherRestart = true;
+  data_.browserUpdatePending = false;
+  data_.fontUpdatePending = false;
+  data_.resourcesChanged = 0;
+  data_.startGameAfterCheck = false;
+  data_.gamePath = GamePath();
+  data_.ResetVersionMaps();
+  data_.preDownloadFolders.clear();
+  if (ListSubfolders(data_.folders.preDownload, &data_.preDownloadFolders) < 0) data_.preDownloadFolders.clear();
+  ReadLauncherVersion();
+  ReadGameVersion();
+}
+
+void LauncherContext::OnWorkerStop() {
+  downloader_.Shutdown();
+  machine_.Clear();
+  data_.versionMaps.clear();
+}
+
+void LauncherContext::Tick() {
+  if (!stateMachineStarted_) {
+    stateMachineStarted_ = true;
+    SetState(std::make_unique<states::PrepareState>(*this, states::kLauncherMode));
+  }
+  machine_.Update();
+  downloader_.Pump();
+  useWebExtraParam_ = data_.useWebExtraParam;
+  ReapGames();
+}
+
+kit::Micros LauncherContext::NextTickDue() {
+  if (!stateMachineStarted_ || port_->IsBusy() || !games_.empty()) return WorkerTick::kPeriod;
+  const int64_t dueMs = machine_.NextUpdateDue(NowMs());
+  if (dueMs < 0) return WorkerTick::kSleep;
+  return std::max<kit::Micros>(WorkerTick::kPeriod, dueMs * 1000);
+}
+
+void LauncherContext::AfterWorker() {
+  const bool pending = data_.launcherExeUpdatePending || data_.browserUpdatePending || data_.fontUpdatePending;
+  // One replace run handles the hand-over lists, whoever asked for it.
+  if (restartRequested_) {
+    restartRequested_ = false;
+    SelfReplace(kRestartProgram, restartReplacesExe_);
+  } else if (pending) {
+    SelfReplace("", data_.launcherExeUpdatePending);
+  }
+}
+
+void LauncherContext::SetMainWindow(int64_t handle, MainWindowHandler handler) {
+  mainWindow_ = handle;
+  mainWindowHandler_ = handle != 0 ? std::move(handler) : MainWindowHandler();
+}
+
+void LauncherContext::RegisterGameWindow(int64_t handle) {
+  std::lock_guard<std::mutex> guard(lock_);
+  std::erase_if(gameWindows_, [](int64_t window) { return !platform::IsWindow(window); });
+  if (std::find(gameWindows_.begin(), gameWindows_.end(), handle) == gameWindows_.end()) {
+    gameWindows_.push_back(handle);
+  }
+}
+
+void LauncherContext::SetTextLookup(TextLookup lookup) {
+  std::lock_guard<std::mutex> guard(lock_);
+  textLookup_ = std::move(lookup);
+}
+
+void LauncherContext::PostToWorker(std::function<void()> task) {
+  kit::ThreadManager::PostTask(kit::kThreadWorker, std::move(task));
+}
+
+void LauncherContext::SetState(std::unique_ptr<states::State> state) { machine_.SetState(std::move(state)); }
+
+void LauncherContext::NotifyUi(uint32_t message, int64_t wParam, int64_t lParam) {
+  kit::ThreadManager::PostTask(kit::kThreadUi,
+                               [this, message, wParam, lParam] { DeliverToMainWindow(message, wParam, lParam); });
+}
+
+void LauncherContext::DeliverToMainWindow(uint32_t message, int64_t wParam, int64_t lParam) {
+  if (mainWindow_ != 0 && mainWindowHandler_) mainWindowHandler_(message, wParam, lParam);
+}
+
+void LauncherContext::NotifyGame(uint32_t message, int64_t wParam, int64_t lParam) {
+  PostToWorker([this, message, wParam, lParam] { SendToGame(message, wParam, lParam); });
+}
+
+void LauncherContext::SendToGame(uint32_t message, int64_t wParam, int64_t lParam) {
+  std::vector<int64_t> windows;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    windows = gameWindows_;
+  }
+  if (windows.empty()) {
+    if (int64_t window = platform::FindWindowByClass(states::kGameWindowClass)) windows.push_back(window);
+  }
+  for (int64_t window : windows) {
+    if (platform::IsWindow(window)) {
+      (void)platform::SendMessage(window, message, wParam, lParam, kGameAnswerTimeout);
+    }
+  }
+}
+
+void LauncherContext::ShowMessageBox(states::DialogRequest request) {
+  kit::ThreadManager::PostTask(kit::kThreadUi, [this, request] { PresentOnUi(request); });
+}
+
+void LauncherContext::ShowMessageBoxWithDetail(states::DialogRequest request) {
+  request.withDetail = true;
+  ShowMessageBox(std::move(request));
+}
+
+void LauncherContext::PresentOnUi(states::DialogRequest request) {
+  // The dialog needs an owner window the UI knows.
+  if (presenter_ == nullptr || (request.owner == 0 && mainWindow_ == 0)) return;
+  presenter_->ShowMessageBox(std::move(request));
+}
+
+void LauncherContext::ShowOptionsBox(const std::string& content, const std::string& groupName,
+                                     const std::vector<std::string>& options, const std::string& okButton,
+                                     std::function<void(int32_t)> callback) {
+  kit::ThreadManager::PostTask(kit::kThreadUi, [=, this] {
+    if (presenter_ != nullptr && mainWindow_ != 0) {
+      presenter_->ShowOptionsBox(content, groupName, options, okButton, callback);
+    }
+  });
+}
+
+std::string LauncherContext::Text(const std::string& id) {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!textLookup_) return id;
+  std::string text = textLookup_(id);
+  return text.empty() ? id : text;
+}
+
+void LauncherContext::CheckGame(bool startGame) {
+  PostToWorker([this, startGame] {
+    data_.startGameAfterCheck = startGame;
+    data_.gamePath = GamePath();
+    SetState(std::make_unique<states::PrepareState>(*this, states::kGameMode));
+  });
+}
+
+void LauncherContext::CheckLauncher() {
+  PostToWorker([this] {
+    data_.startGameAfterCheck = false;
+    SetState(std::make_unique<states::PrepareState>(*this, states::kLauncherMode));
+  });
+}
+
+void LauncherContext::ReloadResourcesThen(std::function<void()> task) {
+  auto resume = [this, task] {
+    PostToWorker([this, task] {
+      data_.resourcesChanged = 0;
+      task();
+    });
+  };
+  const bool posted = kit::ThreadManager::PostTask(kit::kThreadUi, [this, resume] {
+    if (reloader_ && reloader_()) DeliverToMainWindow(kMsgConfigReloaded, 0, 0);
+    resume();
+  });
+  // Without a UI there is no skin to reload; the chain goes on.
+  if (!posted) resume();
+}
+
+void LauncherContext::ReadLauncherVersion() {
+  data_.launcherVersion = states::ReadVersionString(JoinPath(data_.folders.work, states::kLauncherMapFile),
+                                                    states::kDefaultLauncherVersion);
+}
+
+void LauncherContext::ReadGameVersion() {
+  data_.localGameVersion = states::ReadVersionString(JoinPath(data_.gamePath, states::kGameMapFile), "");
+  data_.targetGameVersion = data_.localGameVersion;
+  data_.displayGameVersion = data_.localGameVersion.empty() ? "" : states::FormatVersion(data_.localGameVersion);
+}
+
+bool LauncherContext::LoadLocalGameMap() {
+  return states::ReadVersionMapFile(JoinPath(data_.gamePath, states::kGameMapFile),
+                                    &data_.Map(states::kLocalGameKey));
+}
+
+void LauncherContext::StartGame(const std::string& argument) {
+  platform::SpawnOptions options;
+  options.working_folder = data_.gamePath;
+  options.new_session = true;
+  pid_t pid = -1;
+  if (platform::SpawnProcess(states::GameArguments(data_.gamePath, argument), options, &pid)) games_.push_back(pid);
+  SendLauncherEvent(states::kEventRunGame, "", "", "", states::kStepPreInstall, false);
+}
+
+void LauncherContext::ReapGames() {
+  std::erase_if(games_, [](pid_t pid) { return platform::WaitProcess(pid, 0) != platform::WaitResult::kTimedOut; });
+}
+
+void LauncherContext::RestartLauncher() {
+  kit::ThreadManager::PostTask(kit::kThreadUi, [this] {
+    if (mainWindow_ == 0) return;
+    PostToWorker([this] {
+      const bool replaceExe = data_.launcherExeUpdatePending;
+      data_.launcherExeUpdatePending = false;
+      kit::ThreadManager::PostTask(kit::kThreadUi, [this, replaceExe] {
+        restartRequested_ = true;
+        restartReplacesExe_ = replaceExe;
+        if (closeRequester_) closeRequester_();
+      });
+    });
+  });
+}
+
+bool LauncherContext::firstInstall() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return record_.firstInstall;
+}
+
+void LauncherContext::ClearFirstInstall() {
+  std::lock_guard<std::mutex> guard(lock_);
+  record_.firstInstall = false;
+  record_.Save(InstallRecordPath(saveFolder_));
+}
+
+void LauncherContext::StartPreDownload() {
+  PostToWorker([this] {
+    if (machine_.preDownload() == nullptr && preDownloadFactory_) machine_.StartPreDownload(preDownloadFactory_(*this));
+  });
+}
+
+void LauncherContext::StopPreDownload(bool now) {
+  if (now) {
+    machine_.StopPreDownload();
+  } else {
+    PostToWorker([this] { machine_.StopPreDownload(); });
+  }
+}
+
+int32_t LauncherContext::CheckPreDownloadFolder() {
+  const std::string& version = data_.preDownloadVersion;
+  if (version.empty()) return -1;
+  const auto& folders = data_.preDownloadFolders;
+  if (std::find(folders.begin(), folders.end(), version) == folders.end()) return 1;
+  states::VersionMap& local = data_.Map(states::kLocalPreDownloadKey);
+  local.clear();
+  std::string folder;
+  if (!ConfinedJoin(data_.folders.preDownload, version, &folder)) return 1;
+  std::string text;
+  if (!ReadWholeFile(JoinPath(folder, states::kPreDownloadMapFile), &text) || !states::ReadVersionMapText(text, &local)) {
+    return 1;
+  }
+  return states::VersionOf(local) == version ? 0 : 1;
+}
+
+int32_t LauncherContext::PruneOldPreDownloads() {
+  auto& folders = data_.preDownloadFolders;
+  if (folders.empty()) return 0;
+  if (data_.localGameVersion.empty()) return -1;
+  states::VersionNumbers installed;
+  if (!states::ParseVersion(data_.localGameVersion, &installed)) return -2;
+  std::erase_if(folders, [&](const std::string& name) {
+    states::VersionNumbers version;
+    if (!states::ParseVersion(name, &version)) return true;  // kept on disk, dropped from the list
+    if (states::OrderVersions(version, installed) > 0) return false;
+    std::string folder;
+    if (ConfinedJoin(data_.folders.preDownload, name, &folder)) DeleteFolderTree(folder);
+    return true;
+  });
+  return static_cast<int32_t>(folders.size());
+}
+
+bool LauncherContext::PreDownloadUnfinished() const {
+  std::string folder = data_.folders.preDownload;
+  if (!data_.preDownloadVersion.empty() && !ConfinedJoin(folder, data_.preDownloadVersion, &folder)) return false;
+  return FileExists(JoinPath(folder, states::kTmpPreDownloadMapFile));
+}
+
+void LauncherContext::SendLauncherEvent(const std::string& printInfo, const std::string& speed,
+                                        const std::string& size, const std::string& actionType,
+                                        const std::string& step, bool sendNow) {
+  if (telemetry_ != nullptr) telemetry_->SendLauncherEvent(printInfo, speed, size, actionType, step, sendNow);
+}
+
+void LauncherContext::SendUiClick(const std::string& uitype, const std::string& action) {
+  if (telemetry_ != nullptr) telemetry_->SendUiClick(uitype, action);
+}
+
+void LauncherContext::SendLauncherDetail(const std::string& actionId, const std::string& speed,
+                                         const std::string& size, const std::string& downloadTime) {
+  if (telemetry_ != nullptr) telemetry_->SendLauncherDetail(actionId, speed, size, downloadTime);
+}
+
+void LauncherContext::SendAttribution(const std::string& eventName, const std::string& value1,
+                                      const std::string& value2, const std::string& value3) {
+  if (telemetry_ != nullptr) telemetry_->SendAttribution(eventName, value1, value2, value3);
+}
+
+void LauncherContext::SendLauncherRecord(const std::string& speed, const std::string& size, const std::string& tag) {
+  SendLauncherEvent("", speed, size, tag, "", true);
+}
+
+void LauncherContext::SendDetailRecord(const std::string& actionId, const std::string& speed,
+                                       const std::string& size, const std::string& duration) {
+  SendLauncherDetail(actionId, speed, size, duration);
+}
+
+void LauncherContext::SendAttributionEvent(const std::string& eventName, const std::string& speed,
+                                           const std::string& size, const std::string& duration) {
+  SendAttribution(eventName, speed, size, duration);
+}
+
+uint32_t LauncherContext::NowMs() {
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+  return static_cast<uint32_t>(ms % states::kTickModulus);
+}
+
+SpeedLimit LauncherContext::SpeedLimitFor(int32_t mode) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (mode == transfer::kModePreDownload) return SpeedLimit{settings_.predlcLimit, settings_.predlcSpeed};
+  return SpeedLimit{settings_.downloadLimit, settings_.downloadSpeed};
+}
+
+void LauncherContext::RepairGame() {
+  const std::string game = GamePath();
+  RemoveFile(JoinPath(game, states::kUnityResourcesSpaced));
+  RemoveFile(JoinPath(game, states::kGameMapFile));
+  CheckGame(false);
+}
+
+void LauncherContext::TogglePause() {
+  PostToWorker([this] { downloader_.TogglePause(); });
+}
+
+bool LauncherContext::IsGameInstalled(const std::string& folder) const {
+  return FileExists(JoinPath(folder.empty() ? GamePath() : folder, states::kGameExecutable));
+}
+
+bool LauncherContext::HasUnfinishedInstall() const {
+  return FileExists(JoinPath(GamePath(), states::kTmpGameMapFile));
+}
+
+bool LauncherContext::GameUpdateAvailable() const {
+  return !data_.targetGameVersion.empty() && !data_.localGameVersion.empty() &&
+         data_.targetGameVersion != data_.localGameVersion;
+}
+
+bool LauncherContext::IsGameRunning() const { return states::IsGameRunning(); }
+
+UserSettings LauncherContext::settings() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return settings_;
+}
+
+void LauncherContext::SetSettings(const UserSettings& settings) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    settings_ = settings;
+  }
+  PostToWorker([this] { data_.gamePath = GamePath(); });
+}
+
+InstallRecord LauncherContext::installRecord() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return record_;
+}
+
+std::string LauncherContext::GamePath() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return NormalizePath(settings_.gamePath, false);
+}
+
+}  // namespace zrn

@@ -1,0 +1,198 @@
+// The launcher's shared state and the operations that cross threads: the
+// settings records (UI thread), the state machine with its data, the
+// transfer engine's collaborators and the worker tick (worker thread), and
+// the messages to the main window, the game and the dialogs. Fields belong
+// to the thread of their activity; the few values both threads read
+// (settings, game windows) sit behind one small lock.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/dialog_presenter.h"
+#include "app/telemetry_sink.h"
+#include "app/worker_tick.h"
+#include "config/gate_settings.h"
+#include "config/install_record.h"
+#include "config/user_settings.h"
+#include "states/downloader_port.h"
+#include "states/state_host.h"
+#include "states/state_machine.h"
+#include "transfer/downloader.h"
+
+namespace zrn {
+
+struct WorkerHooks;
+
+// What the context's start-up takes from the process.
+struct ContextOptions {
+  std::string launcherFolder;        // "" : the executable's folder
+  std::string root = ".";            // working folder (the current directory in the launcher)
+  std::string languageOverride;      // "set_language" code of the command line
+  std::function<int()> localeLanguage;  // empty: the user's locale
+  std::function<void()> installFonts;   // carried fonts; empty: none
+};
+
+class LauncherContext : public states::StateHost,
+                        public UiNotifier,
+                        public TransferSettings,
+                        public TransferTelemetry {
+ public:
+  using MainWindowHandler = std::function<int64_t(uint32_t message, int64_t wParam, int64_t lParam)>;
+  using TextLookup = std::function<std::string(const std::string& id)>;
+  using PreDownloadFactory = std::function<std::unique_ptr<states::State>(states::StateHost&)>;
+  // Reloads the skin, its strings and the common configuration on the UI
+  // thread; true when the configuration loaded.
+  using ResourceReloader = std::function<bool()>;
+
+  // The launcher's one context (created on first use).
+  static LauncherContext& Instance();
+
+  explicit LauncherContext(Downloader& downloader = Downloader::Instance());
+  ~LauncherContext() override;
+
+  // UI thread, before the worker starts: settings, records, gate settings.
+  void Init(const ContextOptions& options);
+  // The worker's duties for MiscThread.
+  [[nodiscard]] WorkerHooks MakeWorkerHooks();
+  // Worker thread.
+  void OnWorkerStart();
+  void OnWorkerStop();
+  void Tick();
+  [[nodiscard]] kit::Micros NextTickDue();
+  // UI thread, after the worker stopped: the replace run of a pending launcher update.
+  void AfterWorker();
+
+  // UI thread: the main window and what it answers; a handle of 0 forgets it.
+  void SetMainWindow(int64_t handle, MainWindowHandler handler);
+  [[nodiscard]] int64_t mainWindow() const { return mainWindow_; }
+  // A game window announced by message 2525 (any thread).
+  void RegisterGameWindow(int64_t handle);
+  void SetDialogPresenter(DialogPresenter* presenter) { presenter_ = presenter; }
+  void SetTelemetrySink(TelemetrySink* sink) { telemetry_ = sink; }
+  void SetTextLookup(TextLookup lookup);
+  void SetResourceReloader(ResourceReloader reloader) { reloader_ = std::move(reloader); }
+  void SetPreDownloadFactory(PreDownloadFactory factory) { preDownloadFactory_ = std::move(factory); }
+  // UI thread: closes the main window (ends the UI loop); used by the restart.
+  void SetCloseRequester(std::function<void()> close) { closeRequester_ = std::move(close); }
+
+  // StateHost.
+  [[nodiscard]] states::StateData& data() override { return data_; }
+  [[nodiscard]] states::TransferPort& transfers() override { return *port_; }
+  void SetState(std::unique_ptr<states::State> state) override;
+  void NotifyUi(uint32_t message, int64_t wParam, int64_t lParam) override;
+  void NotifyGame(uint32_t message, int64_t wParam, int64_t lParam) override;
+  void ShowMessageBox(states::DialogRequest request) override;
+  [[nodiscard]] std::string Text(const std::string& id) override;
+  void CheckGame(bool startGame) override;
+  void CheckLauncher() override;
+  void ReloadResourcesThen(std::function<void()> task) override;
+  void ReadLauncherVersion() override;
+  void ReadGameVersion() override;
+  [[nodiscard]] bool LoadLocalGameMap() override;
+  void StartGame(const std::string& argument) override;
+  void RestartLauncher() override;
+  [[nodiscard]] bool firstInstall() const override;
+  void ClearFirstInstall() override;
+  void StartPreDownload() override;
+  void StopPreDownload(bool now) override;
+  [[nodiscard]] states::State* preDownloadState() override { return machine_.preDownload(); }
+  [[nodiscard]] int32_t CheckPreDownloadFolder() override;
+  [[nodiscard]] int32_t PruneOldPreDownloads() override;
+  void SendLauncherEvent(const std::string& printInfo, const std::string& speed, const std::string& size,
+                         const std::string& actionType, const std::string& step, bool sendNow) override;
+  [[nodiscard]] uint32_t NowMs() override;
+
+  // UiNotifier, TransferSettings, TransferTelemetry (for the Downloader).
+  [[nodiscard]] SpeedLimit SpeedLimitFor(int32_t mode) const override;
+  [[nodiscard]] bool UseWebExtraParam() const override { return useWebExtraParam_; }
+  void SendLauncherRecord(const std::string& speed, const std::string& size, const std::string& tag) override;
+  void SendDetailRecord(const std::string& actionId, const std::string& speed, const std::string& size,
+                        const std::string& duration) override;
+  void SendAttributionEvent(const std::string& eventName, const std::string& speed, const std::string& size,
+                            const std::string& duration) override;
+
+  // Telemetry senders for the UI (any thread).
+  void SendUiClick(const std::string& uitype, const std::string& action);
+  void SendLauncherDetail(const std::string& actionId, const std::string& speed, const std::string& size,
+                          const std::string& downloadTime);
+  void SendAttribution(const std::string& eventName, const std::string& value1, const std::string& value2,
+                       const std::string& value3);
+
+  // Operations of the UI (any thread unless noted).
+  void ShowMessageBoxWithDetail(states::DialogRequest request);
+  void ShowOptionsBox(const std::string& content, const std::string& groupName,
+                      const std::vector<std::string>& options, const std::string& okButton,
+                      std::function<void(int32_t)> callback);
+  void RepairGame();
+  void TogglePause();
+  [[nodiscard]] bool IsGameInstalled(const std::string& folder = "") const;
+  [[nodiscard]] bool HasUnfinishedInstall() const;
+  [[nodiscard]] bool GameUpdateAvailable() const;
+  [[nodiscard]] bool PreDownloadUnfinished() const;
+  [[nodiscard]] bool IsGameRunning() const;
+
+  // Settings records (UI thread writes; copies for other threads).
+  [[nodiscard]] UserSettings settings() const;
+  void SetSettings(const UserSettings& settings);
+  [[nodiscard]] InstallRecord installRecord() const;
+  [[nodiscard]] const GateSettings& gateSettings() const { return gate_; }
+  [[nodiscard]] const std::string& installId() const { return installId_; }
+  [[nodiscard]] const std::string& channel() const { return channel_; }
+  [[nodiscard]] bool firstRun() const { return firstRun_; }
+  [[nodiscard]] bool askCloseAction() const { return askCloseAction_; }
+  void ClearAskCloseAction() { askCloseAction_ = false; }
+
+  // Worker thread: the state machine (tests look at it).
+  [[nodiscard]] states::StateMachine& machine() { return machine_; }
+  [[nodiscard]] bool stateMachineStarted() const { return stateMachineStarted_; }
+
+ private:
+  void PostToWorker(std::function<void()> task);
+  void DeliverToMainWindow(uint32_t message, int64_t wParam, int64_t lParam);
+  void SendToGame(uint32_t message, int64_t wParam, int64_t lParam);
+  void PresentOnUi(states::DialogRequest request);
+  void ReapGames();
+  [[nodiscard]] std::string GamePath() const;
+
+  Downloader& downloader_;
+  states::StateMachine machine_;
+  std::unique_ptr<states::DownloaderPort> port_;
+  states::StateData data_;
+  bool stateMachineStarted_ = false;
+  std::atomic<bool> useWebExtraParam_{false};
+
+  // Settings and records: written on the UI thread, read under the lock.
+  mutable std::mutex lock_;
+  UserSettings settings_;
+  InstallRecord record_;
+  GateSettings gate_;
+  std::string installId_;
+  std::string channel_;
+  std::string saveFolder_ = "save";
+  bool firstRun_ = false;
+  bool askCloseAction_ = false;
+  std::vector<int64_t> gameWindows_;  // under lock_
+
+  int64_t mainWindow_ = 0;
+  MainWindowHandler mainWindowHandler_;
+  DialogPresenter* presenter_ = nullptr;
+  TelemetrySink* telemetry_ = nullptr;
+  TextLookup textLookup_;  // under lock_
+  ResourceReloader reloader_;
+  PreDownloadFactory preDownloadFactory_;
+  std::function<void()> closeRequester_;
+  // Restart of a self-update chosen by the player (UI thread).
+  bool restartRequested_ = false;
+  bool restartReplacesExe_ = false;
+  std::vector<pid_t> games_;  // started game processes, reaped by the tick
+};
+
+}  // namespace zrn

@@ -1,0 +1,33 @@
+#include "states/apply_list.h"
+
+#include <json/json.h>
+
+#include "patch/file_io.h"
+#include "patch/json_util.h"
+
+namespace zrn::states {
+
+bool ApplyList::Read(const std::string& path) {
+  version.clear();
+  fileList.clear();
+  std::string text;
+  Json::Value root;
+  if (!ReadWholeFile(path, &text) || !ParseJson(text, &root) || !root.isObject()) return false;
+  if (!root["version"].isString() || !root["fileList"].isArray()) return false;
+  version = root["version"].asString();
+  for (const Json::Value& name : root["fileList"]) {
+    if (name.isString()) fileList.push_back(name.asString());
+  }
+  return true;
+}
+
+bool ApplyList::Write(const std::string& path) const {
+  if (version.empty() || fileList.empty()) return false;
+  Json::Value root(Json::objectValue);
+  root["version"] = version;
+  Json::Value& list = root["fileList"] = Json::Value(Json::arrayValue);
+  for (const std::string& name : fileList) list.append(name);
+  return WriteWholeFileAtomic(path, JsonToText(root));
+}
+
+}  // namespace zrn::states

@@ -1,0 +1,233 @@
+#include "states/apply_update_state.h"
+
+#include <algorithm>
+
+#include "patch/apply_patch_file.h"
+#include "patch/apply_patch_in_memory.h"
+#include "patch/exit_flag.h"
+#include "patch/file_io.h"
+#include "patch/json_util.h"
+#include "patch/md5.h"
+#include "patch/path_util.h"
+#include "states/enter_game_state.h"
+#include "states/exception_state.h"
+#include "states/file_move.h"
+
+namespace zrn::states {
+
+namespace {
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string FailureEntry(const std::string& name, int32_t code) { return name + "(" + std::to_string(code) + ")"; }
+
+}  // namespace
+
+void ApplyUpdateState::Enter(State* /*previous*/) {
+  host_.NotifyUi(kMsgStateEntered, 0, 0);
+  result_ = kWorking;
+  SetExitRequested(false);
+  const std::string refusedPath = JoinPath(data().folders.update, kPatchRefusedFile);
+  if (!ReadJsonStringList(refusedPath, &refused_)) refused_.clear();
+  if (gameMode()) {
+    StartGameApply();
+  } else {
+    ApplyLauncherUpdate();
+  }
+}
+
+bool ApplyUpdateState::UsePatches() { return data().patchOption > 0 && !data().Map(files_.patchKey).empty(); }
+
+void ApplyUpdateState::StartGameApply() {
+  const std::string listPath = JoinPath(data().folders.update, kApplyListFile);
+  if (applyList_.Read(listPath) && applyList_.version != data().targetGameVersion) applyList_.fileList.clear();
+  applyList_.version = data().targetGameVersion;
+  pending_.clear();
+  for (const auto& [name, entry] : data().Map(files_.updateKey)) {
+    if (name != kLauncherExe) pending_.push_back(name);
+  }
+  total_ = static_cast<int32_t>(pending_.size());
+  failed_.clear();
+  host_.NotifyUi(kMsgStateProgress, 0, 0);
+}
+
+void ApplyUpdateState::Update() {
+  if (gameMode()) {
+    if (result_ == kWorking) {
+      RunGameSlice();
+    } else if (result_ == kFailed) {
+      host_.SetState(std::make_unique<ExceptionState>(host_, *this));
+    } else {
+      host_.SetState(std::make_unique<EnterGameState>(host_));
+    }
+    return;
+  }
+  if (result_ == kWorking) return;
+  if (data().resourcesChanged != 0) {
+    result_ = kWorking;
+    StateHost* host = &host_;
+    host_.ReloadResourcesThen([host] { host->SetState(std::make_unique<EnterGameState>(*host)); });
+    return;
+  }
+  host_.SetState(std::make_unique<EnterGameState>(host_));
+}
+
+void ApplyUpdateState::RunGameSlice() {
+  const bool usePatches = UsePatches();
+  const uint32_t start = host_.NowMs();
+  while (!pending_.empty() && host_.NowMs() - start < kApplySliceMs) {
+    const std::string name = pending_.front();
+    pending_.pop_front();
+    const std::string failure = ApplyGameFile(name, usePatches);
+    if (!failure.empty()) {
+      failed_.push_back(failure);
+      continue;
+    }
+    applyList_.fileList.push_back(name);
+    const double remaining = static_cast<double>(pending_.size()) * 100.0 / total_;
+    host_.NotifyUi(kMsgStateProgress, 0, static_cast<int64_t>(100.0 - remaining));
+  }
+  applyList_.Write(JoinPath(data().folders.update, kApplyListFile));
+  if (usePatches) {
+    const VersionMap& patches = data().Map(files_.patchKey);
+    for (const std::string& name : applyList_.fileList) {
+      std::string patch;
+      if (patches.count(name) != 0 && ConfinedJoin(data().folders.update, name + kPatchSuffix, &patch)) {
+        RemoveFile(patch);
+      }
+    }
+  }
+  if (pending_.empty()) FinishGameApply();
+}
+
+std::string ApplyUpdateState::ApplyGameFile(const std::string& name, bool usePatches) {
+  std::string source, destination;
+  if (!ConfinedJoin(data().folders.update, name, &source) || !ConfinedJoin(data().gamePath, name, &destination)) {
+    return name;
+  }
+  CreateParentFolder(destination);
+  if (usePatches && data().Map(files_.patchKey).count(name) != 0) {
+    const int32_t code = ApplyPatchChecked(name, destination, source);
+    if (code != 0) return FailureEntry(name, code);
+  }
+  if (!MoveFileReplacing(source, destination)) return name;
+  if (name == kUnityResources &&
+      !CopyFileReplacing(destination, JoinPath(data().gamePath, kUnityResourcesSpaced))) {
+    return name;
+  }
+  return {};
+}
+
+int32_t ApplyUpdateState::ApplyPatchChecked(const std::string& name, const std::string& destination,
+                                            const std::string& source) {
+  const std::string patch = source + kPatchSuffix;
+  int32_t code = 0;
+  if (data().patchOption == 1) {
+    if (ApplyPatchInMemory(destination, source, patch) != 0) code = kInMemoryPatchCode;
+  } else {
+    int32_t detail = 0;
+    const int32_t applied = ApplyPatchFile(destination, source, patch, &detail);
+    if (applied != kApplyOk) code = detail != 0 ? detail : applied;
+  }
+  // A patch that does not yield the server's file must never be installed.
+  const VersionMap& update = data().Map(files_.updateKey);
+  auto expected = update.find(name);
+  if (code == 0 && (expected == update.end() || !FileMd5Equals(source, expected->second.md5))) {
+    code = kPatchedMd5Code;
+  }
+  if (code != 0) {
+    RemoveFile(source);
+    RemoveFile(patch);
+    RefusePatch(name);
+  }
+  return code;
+}
+
+void ApplyUpdateState::RefusePatch(const std::string& name) {
+  if (std::find(refused_.begin(), refused_.end(), name) == refused_.end()) refused_.push_back(name);
+  WriteJsonStringList(JoinPath(data().folders.update, kPatchRefusedFile), refused_);
+}
+
+void ApplyUpdateState::FinishGameApply() {
+  if (!failed_.empty()) {
+    std::string detail = " ";
+    for (const std::string& entry : failed_) detail += entry + " ";
+    Fail(0, kApplyFailed, detail);
+    return;
+  }
+  if (CopyFileReplacing(files_.tmpMapPath, files_.mapPath)) {
+    RemoveFile(JoinPath(data().folders.update, kApplyListFile));
+    RemoveFile(JoinPath(data().folders.update, kPatchRefusedFile));
+    RemoveFile(files_.tmpMapPath);
+    host_.ReadGameVersion();
+  }
+  result_ = kDone;
+}
+
+void ApplyUpdateState::ApplyLauncherUpdate() {
+  StateData& d = data();
+  d.launcherExeUpdatePending = d.browserUpdatePending = d.fontUpdatePending = false;
+  const std::string cefList = JoinPath(d.folders.update, kCefUpdateFile);
+  const std::string fontList = JoinPath(d.folders.update, kFontUpdateFile);
+  RemoveFile(cefList);
+  RemoveFile(fontList);
+  const bool usePatches = UsePatches();
+  const VersionMap& patches = d.Map(files_.patchKey);
+  std::string errors;
+  std::vector<std::string> cefNames, fontNames, appliedPatches;
+  for (const auto& [name, entry] : d.Map(files_.updateKey)) {
+    std::string source, destination;
+    if (!ConfinedJoin(d.folders.update, name, &source) || !ConfinedJoin(d.folders.work, name, &destination)) {
+      errors += " " + name;
+      continue;
+    }
+    CreateParentFolder(destination);
+    if (usePatches && patches.count(name) != 0) {
+      const int32_t code = ApplyPatchChecked(name, destination, source);
+      if (code != 0) {
+        errors += " " + FailureEntry(name, code);
+        continue;
+      }
+      appliedPatches.push_back(source + kPatchSuffix);
+    }
+    if (name == kLauncherExe) {
+      d.launcherExeUpdatePending = true;
+      d.askLauncherRestart = true;
+    } else if (StartsWith(name, kCefPrefix)) {
+      cefNames.push_back(name);
+      d.browserUpdatePending = true;
+    } else if (EndsWith(name, kFontSuffix)) {
+      fontNames.push_back(name);
+      d.fontUpdatePending = true;
+    } else if (CopyFileReplacing(source, destination)) {
+      RemoveFile(source);
+      if (name == kResourcesZip) d.resourcesChanged = 1;
+    } else {
+      errors += " " + name;
+    }
+  }
+  if (!errors.empty()) {
+    Fail(0, kApplyFailed, errors);
+    return;
+  }
+  if (CopyFileReplacing(files_.tmpMapPath, files_.mapPath)) {
+    RemoveFile(files_.tmpMapPath);
+    host_.ReadLauncherVersion();
+  }
+  if (!cefNames.empty()) WriteJsonStringList(cefList, cefNames);
+  if (!fontNames.empty()) WriteJsonStringList(fontList, fontNames);
+  for (const std::string& patch : appliedPatches) RemoveFile(patch);
+  RemoveFile(JoinPath(d.folders.update, kPatchRefusedFile));
+  result_ = kDone;
+}
+
+void ApplyUpdateState::Exit(State* /*next*/) {
+  total_ = 0;
+  pending_.clear();
+}
+
+}  // namespace zrn::states

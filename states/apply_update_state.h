@@ -1,0 +1,56 @@
+// Turns the downloaded files into the new installation. Game mode: moves (or
+// patches, verifies and moves) each file into the game folder in slices of
+// one second per tick, keeping the apply list so an interrupted apply
+// resumes, and installs the server's map only when every file is in place.
+// Launcher mode: applies at once, leaving the executable, browser files and
+// fonts in the update folder for the replace run. Worker thread.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "states/apply_list.h"
+#include "states/mode_files.h"
+#include "states/state.h"
+
+namespace zrn::states {
+
+class ApplyUpdateState : public State {
+ public:
+  ApplyUpdateState(StateHost& host, int32_t mode) : State(host, mode), files_(ModeFiles::For(mode, host.data())) {}
+
+  [[nodiscard]] int32_t GetType() const override { return kTypeApplyUpdate; }
+  void Enter(State* previous) override;
+  void Update() override;
+  void Exit(State* next) override;
+  [[nodiscard]] int64_t NextUpdateDue(uint32_t /*nowMs*/) const override {
+    return gameMode() || result_ != kWorking ? kDueNow : kDueNever;
+  }
+
+  [[nodiscard]] const std::vector<std::string>& failed() const { return failed_; }
+
+ private:
+  void StartGameApply();
+  void RunGameSlice();
+  // One game file into place; an empty text on success, else the failure entry.
+  [[nodiscard]] std::string ApplyGameFile(const std::string& name, bool usePatches);
+  void FinishGameApply();
+  void ApplyLauncherUpdate();
+  // Builds the new file at `source` from the installed `destination` and
+  // `source`.patch, and checks it against the server's MD5. 0 or a failure code.
+  [[nodiscard]] int32_t ApplyPatchChecked(const std::string& name, const std::string& destination,
+                                          const std::string& source);
+  void RefusePatch(const std::string& name);
+  [[nodiscard]] bool UsePatches();
+
+  ModeFiles files_;
+  int32_t total_ = 0;
+  std::deque<std::string> pending_;
+  std::vector<std::string> failed_;
+  std::vector<std::string> refused_;
+  ApplyList applyList_;
+};
+
+}  // namespace zrn::states

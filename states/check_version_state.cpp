@@ -1,0 +1,96 @@
+#include "states/check_version_state.h"
+
+#include <algorithm>
+
+#include "patch/file_io.h"
+#include "states/apply_list.h"
+#include "states/download_files_state.h"
+#include "states/enter_game_state.h"
+#include "states/request_patch_state.h"
+
+namespace zrn::states {
+
+void CheckVersionState::Enter(State* /*previous*/) {
+  host_.NotifyUi(kMsgStateEntered, 0, 0);
+  stale_.clear();
+  VersionMap& update = data().Map(files_.updateKey);
+  Diff(&data().Map(files_.localKey), data().Map(files_.remoteKey), &update, &stale_);
+  host_.NotifyUi(kMsgStateProgress, 0, 100);
+  // A server name that leaves its folder must never reach the disk.
+  const std::string unsafe = FirstUnsafeName(update);
+  if (!unsafe.empty()) {
+    update.clear();
+    Fail(0, kUnsafeName + unsafe, files_.remoteMapName);
+    return;
+  }
+  result_ = kDone;
+}
+
+void CheckVersionState::Update() {
+  if (result_ == kWorking) return;
+  if (result_ == kFailed) {
+    HandOverFailure();
+    return;
+  }
+  if (gameMode()) {
+    SkipAppliedFiles();
+  } else {
+    DropRemovedSkin();
+  }
+  if (!data().Map(files_.updateKey).empty()) {
+    StartFetching();
+    return;
+  }
+  FinishUpToDate();
+  if (data().resourcesChanged != 0) {
+    result_ = kWorking;
+    StateHost* host = &host_;
+    host_.ReloadResourcesThen([host] { host->SetState(std::make_unique<EnterGameState>(*host)); });
+    return;
+  }
+  host_.SetState(std::make_unique<EnterGameState>(host_));
+}
+
+void CheckVersionState::SkipAppliedFiles() {
+  const std::string path = JoinPath(data().folders.update, kApplyListFile);
+  ApplyList list;
+  if (!list.Read(path)) return;
+  if (list.version != data().targetGameVersion) {
+    RemoveFile(path);
+    return;
+  }
+  VersionMap& update = data().Map(files_.updateKey);
+  for (const std::string& name : list.fileList) update.erase(name);
+}
+
+void CheckVersionState::DropRemovedSkin() {
+  auto found = std::find(stale_.begin(), stale_.end(), kResourcesZip);
+  if (found == stale_.end()) return;
+  stale_.erase(found);
+  const std::string skin = JoinPath(data().folders.work, kResourcesZip);
+  if (FileExists(skin) && RemoveFile(skin)) data().resourcesChanged = -1;
+}
+
+void CheckVersionState::StartFetching() {
+  const std::string version = gameMode() ? data().localGameVersion : data().launcherVersion;
+  data().Map(files_.patchKey).clear();
+  if (data().patchOption > 0 && !version.empty()) {
+    host_.SetState(std::make_unique<RequestPatchState>(host_, mode_));
+  } else {
+    host_.SetState(std::make_unique<DownloadFilesState>(host_, mode_));
+  }
+}
+
+void CheckVersionState::FinishUpToDate() {
+  if (FileExists(files_.tmpMapPath) && CopyFileReplacing(files_.tmpMapPath, files_.mapPath)) {
+    RemoveFile(files_.tmpMapPath);
+  }
+  if (gameMode()) {
+    host_.ReadGameVersion();
+    RemoveFile(JoinPath(data().folders.update, kApplyListFile));
+  } else {
+    host_.ReadLauncherVersion();
+  }
+}
+
+}  // namespace zrn::states

@@ -1,0 +1,105 @@
+#include "states/download_files_state.h"
+
+#include <vector>
+
+#include "patch/file_io.h"
+#include "patch/json_util.h"
+#include "patch/path_util.h"
+#include "states/apply_update_state.h"
+#include "states/gate_answer.h"
+#include "states/pre_download_reuse.h"
+#include "states/request_patch_state.h"
+#include "transfer/transfer_names.h"
+
+namespace zrn::states {
+
+void DownloadFilesState::Enter(State* /*previous*/) {
+  host_.NotifyUi(kMsgStateEntered, 0, 0);
+  result_ = kWorking;
+  transfers().UseDownloadMirrors();
+  transfers().CancelAll(transfer::kModeUpdate);
+  const std::string preFolder = PreDownloadFolder();
+  transfers().ResetSpeedStats();
+  queued_ = finished_ = 0;
+
+  std::vector<std::string> refused;
+  if (ReadJsonStringList(JoinPath(data().folders.update, kPatchRefusedFile), &refused)) {
+    patchRefused_.insert(refused.begin(), refused.end());
+  }
+  usePatches_ = data().patchOption > 0 && !data().Map(files_.patchKey).empty();
+  int64_t total = 0;
+  for (const auto& [name, entry] : data().Map(files_.updateKey)) {
+    if (!Fetch(name, entry, preFolder, &total)) {
+      Fail(0, kUnsafeName + name, files_.remoteMapName);
+      break;
+    }
+  }
+  transfers().SetTotalBytes(total);
+  host_.NotifyUi(kMsgDownloadProgress, total, transfers().downloadedBytes());
+}
+
+std::string DownloadFilesState::PreDownloadFolder() {
+  if (!gameMode() || data().targetGameVersion.empty()) return {};
+  std::string folder;
+  if (!ConfinedJoin(data().folders.preDownload, data().targetGameVersion, &folder) || !IsDirectory(folder)) {
+    return {};
+  }
+  if (FileExists(JoinPath(folder, kTmpPreDownloadMapFile))) {
+    StateHost* host = &host_;
+    DialogRequest notice;
+    notice.title = kStrErrorNotice;
+    notice.content = kStrDlcClose;
+    notice.yesButton = kStrConfirm;
+    notice.callback = [host](int32_t) { host->NotifyUi(kMsgPreDownloadPage, 0, 0); };
+    host_.ShowMessageBox(std::move(notice));
+  }
+  return folder;
+}
+
+bool DownloadFilesState::Fetch(const std::string& name, const VersionEntry& entry, const std::string& preFolder,
+                               int64_t* total) {
+  const VersionMap& patches = data().Map(files_.patchKey);
+  auto patch = patches.find(name);
+  const bool asPatch = usePatches_ && patch != patches.end() && patchRefused_.count(name) == 0;
+  const std::string localName = asPatch ? name + kPatchSuffix : name;
+  const VersionEntry& expected = asPatch ? patch->second : entry;
+  std::string local;
+  if (!ConfinedJoin(data().folders.update, localName, &local)) return false;
+  if (!preFolder.empty() &&
+      ReusePreDownloaded(ReuseRequest{preFolder, local, expected.md5, data().preDownloadCheck})) {
+    return true;
+  }
+  const std::string serverPath =
+      asPatch ? PatchFilePath(InstalledPatchVersion(mode_, data()), name) : name;
+  ++queued_;
+  *total += expected.size;
+  transfers().DownloadFile(serverPath, local, expected.md5, expected.size, kTypeDownloadFiles);
+  return true;
+}
+
+void DownloadFilesState::OnFileDone(int32_t code, const std::string& url, const std::string& message) {
+  if (code < 0) {
+    Fail(code, message, url);
+    return;
+  }
+  ++finished_;
+}
+
+void DownloadFilesState::Update() {
+  if (result_ == kFailed) {
+    HandOverFailure();
+    return;
+  }
+  if (finished_ < queued_) return;
+  transfers().ReportSpeedAndSize(kReportDone);
+  if (host_.firstInstall()) {
+    transfers().ReportTransferSummary(kActionDownloadFinish, kEventDownloadFinish);
+  } else {
+    transfers().ReportTransferSummary(kActionUpdateFinish, kEventUpdateFinish);
+  }
+  host_.SetState(std::make_unique<ApplyUpdateState>(host_, mode_));
+}
+
+void DownloadFilesState::Exit(State* /*next*/) { queued_ = finished_ = 0; }
+
+}  // namespace zrn::states

@@ -1,0 +1,257 @@
+#include "states/enter_game_state.h"
+
+#include <json/json.h>
+
+#include <algorithm>
+
+#include "config/json_member.h"
+#include "patch/file_io.h"
+#include "patch/json_util.h"
+#include "patch/md5.h"
+#include "patch/path_util.h"
+#include "states/gate_answer.h"
+#include "states/mode_files.h"
+#include "states/version_text.h"
+
+namespace zrn::states {
+
+namespace {
+
+int32_t PeriodOf(int32_t minutes, int32_t fallback) {
+  return minutes >= 1 && minutes <= 99 ? minutes * kMinuteMs : fallback;
+}
+
+}  // namespace
+
+int64_t EnterGameState::Elapsed(uint32_t now, uint32_t since) {
+  int64_t elapsed = static_cast<int64_t>(now) - static_cast<int64_t>(since);
+  if (elapsed < 0) elapsed += kTickModulus;
+  return elapsed;
+}
+
+void EnterGameState::ComputePeriods() {
+  const StateGateSettings& gate = data().gate;
+  refreshPeriod_ = PeriodOf(gate.refreshInterval, kDefaultRefreshMs);
+  recheckPeriod_ = PeriodOf(gate.updateInterval, kDefaultRecheckMs);
+  pollPeriod_ = PeriodOf(gate.updateInterval, kDefaultPollBaseMs) + kPollExtraMs;
+}
+
+void EnterGameState::Enter(State* /*previous*/) {
+  host_.NotifyUi(kMsgStateEntered, 0, 0);
+  result_ = kWorking;
+  pollPhase_ = kNoPoll;
+  pollDownloadAddresses_.clear();
+  pollPreDownloadAddresses_.clear();
+  ComputePeriods();
+  data().lastRecheck = host_.NowMs();
+  data().lastPoll = 0;
+  if (AskLauncherRestart()) return;
+  if (data().startGameAfterCheck) StartGameNow();
+}
+
+bool EnterGameState::AskLauncherRestart() {
+  StateData& d = data();
+  const bool pending = d.launcherExeUpdatePending || d.browserUpdatePending || d.fontUpdatePending;
+  if (!pending || !d.askLauncherRestart) return false;
+  d.askLauncherRestart = false;
+  host_.NotifyUi(kMsgShowLauncher, 0, 0);
+  StateHost* host = &host_;
+  DialogRequest question;
+  question.title = kStrUpdateNotice;
+  question.content = kStrUpdateLauncher;
+  question.yesButton = kStrConfirm;
+  if (d.forceUpdateLauncher) {
+    question.callback = [host](int32_t) { host->RestartLauncher(); };
+  } else {
+    question.noButton = kStrCancel;
+    question.callback = [host](int32_t answer) {
+      if (answer == kAnswerYes) host->RestartLauncher();
+    };
+  }
+  host_.ShowMessageBox(std::move(question));
+  return true;
+}
+
+void EnterGameState::StartGameNow() {
+  const std::string& game = data().gamePath;
+  std::string md5;
+  int64_t size = 0;
+  if (!FileMd5(JoinPath(game, kGameMapFile), &md5, &size)) {
+    DialogRequest notice;
+    notice.title = kStrErrorNotice;
+    notice.content = kStrCheckGameFailed;
+    notice.yesButton = kStrConfirm;
+    host_.ShowMessageBox(std::move(notice));
+    return;
+  }
+  const std::string gameSave = JoinPath(game, kGameSaveFolder);
+  CreateFolders(gameSave);
+  MoveHandOverFile(kInstallIdFile, gameSave);
+  MoveHandOverFile(kTransToGameFile, gameSave);
+  host_.NotifyUi(kMsgGameStarting, 0, 0);
+  host_.StartGame(md5);
+  if (host_.firstInstall()) host_.ClearFirstInstall();
+}
+
+void EnterGameState::MoveHandOverFile(const char* name, const std::string& gameSave) {
+  const std::string source = JoinPath(data().folders.save, name);
+  if (FileExists(source) && CopyFileReplacing(source, JoinPath(gameSave, name))) RemoveFile(source);
+}
+
+void EnterGameState::Update() {
+  StateData& d = data();
+  const uint32_t now = host_.NowMs();
+  if (Elapsed(now, d.lastRefresh) >= refreshPeriod_) {
+    d.lastRefresh = now;
+    host_.NotifyUi(kMsgReloadPages, 0, 0);
+  }
+  if (pollPhase_ != kNoPoll) return;
+  transfers().SendQueuedPost();
+  if (pollPhase_ != kNoPoll) return;
+  if (Elapsed(now, d.lastRecheck) >= recheckPeriod_) {
+    d.lastRecheck = now;
+    host_.CheckLauncher();
+    return;
+  }
+  if (Elapsed(now, d.lastPoll) < pollPeriod_ || d.localGameVersion.empty()) return;
+  d.lastPoll = now;
+  pollPhase_ = kPollGate;
+  transfers().UseGateMirrors();
+  transfers().DownloadMemory(GatePath(d), kTypeEnterGame);
+}
+
+int64_t EnterGameState::NextUpdateDue(uint32_t nowMs) const {
+  if (pollPhase_ != kNoPoll) return kDueNever;
+  const StateData& d = host_.data();
+  auto left = [nowMs](uint32_t since, int32_t period) {
+    return std::max<int64_t>(0, period - Elapsed(nowMs, since));
+  };
+  int64_t due = std::min(left(d.lastRefresh, refreshPeriod_), left(d.lastRecheck, recheckPeriod_));
+  if (!d.localGameVersion.empty()) due = std::min(due, left(d.lastPoll, pollPeriod_));
+  return due;
+}
+
+void EnterGameState::Request(const std::string& path, int32_t phase) {
+  pollPhase_ = phase;
+  transfers().UseDownloadMirrors();
+  transfers().DownloadMemory(path, kTypeEnterGame);
+}
+
+void EnterGameState::OnRequestDone(int32_t code, const std::string& /*url*/, const std::string& body,
+                                   const std::string& /*message*/) {
+  const int32_t phase = pollPhase_;
+  if (code < 0) {
+    if (phase == kPollNextPatches) {
+      OnNextPatches("{}");
+    } else {
+      pollPhase_ = kNoPoll;
+    }
+    return;
+  }
+  switch (phase) {
+    case kPollGate: OnGateAnswer(body); break;
+    case kPollGameMap: OnGameMap(body); break;
+    case kPollNextMap: OnNextMap(body); break;
+    case kPollNextPatches: OnNextPatches(body); break;
+    default: pollPhase_ = kNoPoll; break;
+  }
+}
+
+void EnterGameState::OnGateAnswer(const std::string& body) {
+  pollPhase_ = kNoPoll;
+  Json::Value answer, others;
+  if (!ParseJson(body, &answer)) return;
+  pollDownloadAddresses_ = CollectAddresses(answer, kDlcAddr);
+  if (pollDownloadAddresses_.empty()) return;
+  pollPreDownloadAddresses_.clear();
+  if (ParseOthers(answer, &others)) pollPreDownloadAddresses_ = CollectAddresses(others, kPreDlcAddr);
+  transfers().SetDownloadAddresses(pollDownloadAddresses_);
+  Request(kGameMapFile, kPollGameMap);
+}
+
+void EnterGameState::OnGameMap(const std::string& body) {
+  pollPhase_ = kNoPoll;
+  const std::string version = VersionOfText(body);
+  if (version.empty()) return;
+  StateData& d = data();
+  d.targetGameVersion = version;
+  if (!d.targetGameVersion.empty() && !d.localGameVersion.empty() && d.targetGameVersion != d.localGameVersion) {
+    host_.NotifyUi(kMsgGameUpdateAvailable, 0, 0);
+  }
+  if (host_.preDownloadState() != nullptr || d.preDownloadPaused) return;
+  if (!d.preDownloadFolders.empty() && host_.PruneOldPreDownloads() <= 0) {
+    host_.NotifyUi(kMsgPreDownloadPage, 0, 0);
+  }
+  if (pollPreDownloadAddresses_.empty()) {
+    host_.NotifyUi(kMsgPreDownloadPage, 0, 0);
+    return;
+  }
+  transfers().SetDownloadAddresses(pollPreDownloadAddresses_);
+  Request(kGameMapFile, kPollNextMap);
+}
+
+void EnterGameState::OnNextMap(const std::string& body) {
+  pollPhase_ = kNoPoll;
+  StateData& d = data();
+  VersionMap& next = d.Map(kRemotePreDownloadKey);
+  if (!ReadVersionMapText(body, &next)) next.clear();
+  const std::string version = VersionOf(next);
+  if (version.empty()) return;
+  d.preDownloadVersion = version;
+  if (CompareVersions(version, d.localGameVersion, d.targetGameVersion) != kCandidateNewer) {
+    host_.NotifyUi(kMsgPreDownloadPage, 0, 0);
+    return;
+  }
+  if (d.patchOption > 0) {
+    transfers().SetDownloadAddresses(pollPreDownloadAddresses_);
+    Request(PatchListPath(d.localGameVersion), kPollNextPatches);
+    return;
+  }
+  EvaluatePreDownload();
+}
+
+void EnterGameState::OnNextPatches(const std::string& body) {
+  pollPhase_ = kNoPoll;
+  VersionMap& patches = data().Map(kPreDownloadPatchKey);
+  if (!ReadVersionMapText(body, &patches)) patches.clear();
+  EvaluatePreDownload();
+}
+
+void EnterGameState::EvaluatePreDownload() {
+  StateData& d = data();
+  const int32_t folder = host_.CheckPreDownloadFolder();
+  if (folder < 0) {
+    host_.NotifyUi(kMsgPreDownloadPage, 0, 0);
+    return;
+  }
+  if (folder == 0) {
+    host_.NotifyUi(kMsgPreDownloadPage, 3, 0);
+    return;
+  }
+  if (d.preDownloadWanted) {
+    host_.StartPreDownload();
+    return;
+  }
+  if (!host_.LoadLocalGameMap()) {
+    host_.NotifyUi(kMsgPreDownloadPage, 0, 0);
+    return;
+  }
+  std::vector<std::string> scratch;
+  VersionMap& update = d.Map(kUpdatePreDownloadKey);
+  Diff(&d.Map(kLocalGameKey), d.Map(kRemotePreDownloadKey), &update, &scratch);
+  if (update.empty()) {
+    host_.NotifyUi(kMsgPreDownloadPage, 3, 0);
+    return;
+  }
+  const VersionMap& patches = d.Map(kPreDownloadPatchKey);
+  const bool usePatches = d.patchOption > 0 && !patches.empty();
+  int64_t bytes = 0;
+  for (const auto& [name, entry] : update) {
+    auto patch = patches.find(name);
+    bytes += usePatches && patch != patches.end() ? patch->second.size : entry.size;
+  }
+  d.preDownloadBytes = bytes;
+  host_.NotifyUi(kMsgPreDownloadPage, 1, 0);
+}
+
+}  // namespace zrn::states

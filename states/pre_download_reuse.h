@@ -1,0 +1,22 @@
+// Moves a file that a pre-download already fetched (stored under its MD5 in
+// the version's pre-download folder) to its place in the update folder, with
+// its resume file when it is incomplete. Stateless; worker thread.
+#pragma once
+
+#include <string>
+
+namespace zrn::states {
+
+struct ReuseRequest {
+  std::string preFolder;     // pre-download folder of the target version
+  std::string destination;   // the file's path in the update folder
+  std::string md5;           // expected MD5 (also the file name in preFolder)
+  bool verify = false;       // check the MD5 of a moved complete file
+};
+
+// True when the destination now holds the complete file and needs no
+// download; false when it must be downloaded (resuming where the
+// pre-download stopped, when its resume file came along).
+[[nodiscard]] bool ReusePreDownloaded(const ReuseRequest& request);
+
+}  // namespace zrn::states

@@ -1,0 +1,199 @@
+#include "states/prepare_state.h"
+
+#include <json/json.h>
+
+#include <iterator>
+
+#include "config/json_member.h"
+#include "patch/file_io.h"
+#include "patch/json_util.h"
+#include "patch/md5.h"
+#include "patch/path_util.h"
+#include "states/check_version_state.h"
+#include "states/gate_answer.h"
+#include "states/request_remote_state.h"
+#include "transfer/transfer_names.h"
+
+namespace zrn::states {
+
+void PrepareState::Enter(State* /*previous*/) {
+  PausePreDownload();
+  host_.NotifyUi(kMsgStateEntered, 0, 0);
+  hashQueue_.clear();
+  hashTotal_ = 0;
+  if (gameMode()) {
+    PrepareGame();
+  } else {
+    PrepareLauncher();
+  }
+  result_ = kWorking;
+  transfers().UseGateMirrors();
+  transfers().DownloadMemory(GatePath(data()), kTypePrepare);
+}
+
+void PrepareState::PausePreDownload() {
+  State* preDownload = host_.preDownloadState();
+  if (preDownload == nullptr) return;
+  if (preDownload->IsDownloading()) {
+    transfers().ReportSpeedAndSize(transfer::kTagPause);
+    transfers().CancelAll(transfer::kModeUpdate);
+    data().preDownloadWanted = !data().preDownloadPaused;
+    host_.NotifyUi(kMsgPreDownloadPage, -1, -1);
+    host_.NotifyGame(kMsgPreDownloadStatus, 0, 2);
+  }
+  // A check chain never runs beside a pre-download.
+  host_.StopPreDownload(true);
+}
+
+void PrepareState::PrepareLauncher() {
+  CreateFolders(data().folders.update);
+  CreateFolders(data().folders.exception);
+  data().resourcesChanged = 0;
+  VersionMap& local = data().Map(files_.localKey);
+  if (!ReadVersionMapFile(files_.mapPath, &local)) {
+    rootFolder_ = NormalizePath(data().folders.work, false);
+    for (const char* name : kLauncherHashedFiles) hashQueue_.push_back(JoinPath(rootFolder_, name));
+    std::vector<std::string> cef;
+    if (ListFilesRecursive(JoinPath(rootFolder_, kCefFolder), {}, &cef) > 0) {
+      hashQueue_.insert(hashQueue_.end(), cef.begin(), cef.end());
+    }
+    hashTotal_ = static_cast<int32_t>(hashQueue_.size());
+  }
+  std::string md5;
+  int64_t size = 0;
+  if (FileMd5(JoinPath(data().folders.work, kLauncherExe), &md5, &size)) {
+    local[kLauncherExe] = VersionEntry{md5, static_cast<int32_t>(size)};
+  }
+}
+
+void PrepareState::PrepareGame() {
+  const std::string& game = data().gamePath;
+  const std::string unity = JoinPath(game, kUnityResources);
+  const std::string spaced = JoinPath(game, kUnityResourcesSpaced);
+  if (FileExists(unity) && !FileExists(spaced)) CopyFileReplacing(unity, spaced);
+  VersionMap& local = data().Map(files_.localKey);
+  if (!ReadVersionMapFile(files_.mapPath, &local)) {
+    rootFolder_ = NormalizePath(game, false);
+    std::vector<std::string> skipped(std::begin(kSkippedGameFolders), std::end(kSkippedGameFolders));
+    std::vector<std::string> found;
+    if (ListFilesRecursive(rootFolder_, skipped, &found) > 0) hashQueue_.assign(found.begin(), found.end());
+    hashTotal_ = static_cast<int32_t>(hashQueue_.size());
+  }
+  remoteMapIncluded_ = false;
+}
+
+void PrepareState::HashQueue() {
+  VersionMap& local = data().Map(files_.localKey);
+  const size_t prefix = rootFolder_.size() + 1;
+  while (!hashQueue_.empty()) {
+    const std::string path = hashQueue_.front();
+    hashQueue_.pop_front();
+    std::string md5;
+    int64_t size = 0;
+    if (!FileMd5(path, &md5, &size) || path.size() <= prefix) continue;
+    local[NormalizePath(path.substr(prefix), false)] = VersionEntry{md5, static_cast<int32_t>(size)};
+    const double done = 1.0 - static_cast<double>(hashQueue_.size()) / hashTotal_;
+    host_.NotifyUi(kMsgStateProgress, 0, static_cast<int64_t>(done * 90));
+  }
+}
+
+void PrepareState::Update() {
+  HashQueue();
+  if (result_ == kWorking) return;
+  if (result_ == kFailed) {
+    HandOverFailure();
+  } else if (remoteMapIncluded_) {
+    host_.SetState(std::make_unique<CheckVersionState>(host_, mode_));
+  } else {
+    host_.SetState(std::make_unique<RequestRemoteState>(host_, mode_));
+  }
+}
+
+void PrepareState::Exit(State* /*next*/) {
+  hashQueue_.clear();
+  hashTotal_ = 0;
+}
+
+int64_t PrepareState::NextUpdateDue(uint32_t /*nowMs*/) const {
+  return result_ == kWorking && hashQueue_.empty() ? kDueNever : kDueNow;
+}
+
+void PrepareState::OnRequestDone(int32_t code, const std::string& url, const std::string& body,
+                                 const std::string& message) {
+  result_ = kFailed;
+  if (gameMode()) {
+    ReadGameAnswer(code, url, body, message);
+  } else {
+    ReadLauncherAnswer(code, body);
+  }
+}
+
+void PrepareState::ReadLauncherAnswer(int32_t code, const std::string& body) {
+  Json::Value answer, others;
+  if (code < 0 || !ParseJson(body, &answer) || !ParseOthers(answer, &others)) return;
+  StateData& d = data();
+  if (const Json::Value* option = FindMember(others, kPatchOption); option != nullptr && option->isInt()) {
+    d.patchOption = option->asInt();
+  }
+  if (const Json::Value* web = FindMember(others, kUseWebExtraParam); web != nullptr && web->isBool()) {
+    d.useWebExtraParam = web->asBool();
+  }
+  if (const Json::Value* check = FindMember(others, kPreDlcCheck); check != nullptr && check->isBool()) {
+    d.preDownloadCheck = check->asBool();
+  }
+  if (const Json::Value* trans = FindMember(others, kTransToGame)) {
+    CreateFolders(d.folders.save);
+    WriteWholeFileAtomic(JoinPath(d.folders.save, kTransToGameFile), JsonToText(*trans));
+  }
+  std::vector<std::string> addresses = CollectAddresses(others, kDlcAddr);
+  if (addresses.empty()) return;
+  d.forceUpdateLauncher = false;
+  transfers().SetDownloadAddresses(addresses);
+  if (const Json::Value* activity = FindMember(others, kActivityAddr); activity != nullptr && activity->isString()) {
+    d.activityAddr = activity->asString();
+  }
+  if (const Json::Value* force = FindMember(others, kForceUpdateLauncher);
+      force != nullptr && force->isString() && !force->asString().empty()) {
+    d.forceUpdateLauncher = true;
+  }
+  result_ = kDone;
+}
+
+std::string PrepareState::AnswerDetail(const std::string& body) {
+  if (body.size() <= kLongAnswer) return body;
+  CreateFolders(data().folders.exception);
+  WriteWholeFile(JoinPath(data().folders.exception, kResponseFile), body);
+  return kSavedToFile;
+}
+
+void PrepareState::ReadGameAnswer(int32_t code, const std::string& url, const std::string& body,
+                                  const std::string& message) {
+  if (code < 0) {
+    Fail(code, kRequestFailed + message, url);
+    return;
+  }
+  Json::Value answer;
+  std::string errors;
+  if (!ParseJson(body, &answer, &errors)) {
+    Fail(0, kParseFailed + errors, AnswerDetail(body));
+    return;
+  }
+  std::vector<std::string> addresses = CollectAddresses(answer, kDlcAddr);
+  if (addresses.empty()) {
+    Fail(0, kInvalidDlcAddr, AnswerDetail(body));
+    return;
+  }
+  transfers().SetDownloadAddresses(addresses);
+  if (const Json::Value* cdn = FindMember(answer, kCdn); cdn != nullptr && cdn->isString()) {
+    const std::string text = cdn->asString();
+    VersionMap& remote = data().Map(files_.remoteKey);
+    if (ReadVersionMapText(text, &remote) && WriteWholeFileAtomic(files_.tmpMapPath, text)) {
+      remoteMapIncluded_ = true;
+      // The version being installed; the apply list is kept per target version.
+      if (!VersionOf(remote).empty()) data().targetGameVersion = VersionOf(remote);
+    }
+  }
+  result_ = kDone;
+}
+
+}  // namespace zrn::states

@@ -1,0 +1,47 @@
+// First state of every chain: establishes the local version map (read from
+// its file, or by hashing the installation) and asks the gate for the
+// content-server addresses and switches. Worker thread.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "states/mode_files.h"
+#include "states/state.h"
+
+namespace zrn::states {
+
+class PrepareState : public State {
+ public:
+  PrepareState(StateHost& host, int32_t mode) : State(host, mode), files_(ModeFiles::For(mode, host.data())) {}
+
+  [[nodiscard]] int32_t GetType() const override { return kTypePrepare; }
+  void Enter(State* previous) override;
+  void Update() override;
+  void Exit(State* next) override;
+  void OnRequestDone(int32_t code, const std::string& url, const std::string& body,
+                     const std::string& message) override;
+  [[nodiscard]] int64_t NextUpdateDue(uint32_t nowMs) const override;
+
+  [[nodiscard]] bool remoteMapIncluded() const { return remoteMapIncluded_; }
+  [[nodiscard]] size_t queuedFiles() const { return hashQueue_.size(); }
+
+ private:
+  void PausePreDownload();
+  void PrepareLauncher();
+  void PrepareGame();
+  void HashQueue();
+  void ReadLauncherAnswer(int32_t code, const std::string& body);
+  void ReadGameAnswer(int32_t code, const std::string& url, const std::string& body, const std::string& message);
+  // The body, or a note that it went to "exception/response.txt" when long.
+  [[nodiscard]] std::string AnswerDetail(const std::string& body);
+
+  ModeFiles files_;
+  std::string rootFolder_;
+  std::deque<std::string> hashQueue_;
+  int32_t hashTotal_ = 0;
+  bool remoteMapIncluded_ = false;
+};
+
+}  // namespace zrn::states

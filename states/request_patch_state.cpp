@@ -1,0 +1,38 @@
+#include "states/request_patch_state.h"
+
+#include <algorithm>
+
+#include "states/download_files_state.h"
+#include "states/gate_answer.h"
+
+namespace zrn::states {
+
+std::string InstalledPatchVersion(int32_t mode, const StateData& data) {
+  if (mode != kLauncherMode) return data.localGameVersion;
+  std::string version = data.launcherVersion;
+  std::replace(version.begin(), version.end(), '.', '_');
+  return version;
+}
+
+void RequestPatchState::Enter(State* /*previous*/) {
+  data().Map(files_.patchKey).clear();
+  result_ = kWorking;
+  transfers().UseDownloadMirrors();
+  transfers().DownloadMemory(PatchListPath(InstalledPatchVersion(mode_, data())), kTypeRequestPatch);
+}
+
+void RequestPatchState::OnRequestDone(int32_t code, const std::string& /*url*/, const std::string& body,
+                                      const std::string& /*message*/) {
+  result_ = kFailed;
+  if (code < 0) return;
+  // A list that does not parse leaves the map empty: every file comes whole.
+  if (!ReadVersionMapText(body, &data().Map(files_.patchKey))) data().Map(files_.patchKey).clear();
+  result_ = kDone;
+}
+
+void RequestPatchState::Update() {
+  if (result_ == kWorking) return;
+  host_.SetState(std::make_unique<DownloadFilesState>(host_, mode_));
+}
+
+}  // namespace zrn::states

@@ -1,0 +1,44 @@
+#include "states/request_remote_state.h"
+
+#include "patch/file_io.h"
+#include "states/check_version_state.h"
+
+namespace zrn::states {
+
+void RequestRemoteState::Enter(State* /*previous*/) {
+  host_.NotifyUi(kMsgStateEntered, 0, 0);
+  result_ = kWorking;
+  transfers().UseDownloadMirrors();
+  transfers().DownloadMemory(files_.remoteMapName, kTypeRequestRemote);
+  host_.NotifyUi(kMsgStateProgress, 0, 95);
+}
+
+void RequestRemoteState::OnRequestDone(int32_t code, const std::string& url, const std::string& body,
+                                       const std::string& message) {
+  result_ = kFailed;
+  if (code < 0) {
+    Fail(code, kRequestFailed + message, url);
+    return;
+  }
+  VersionMap& remote = data().Map(files_.remoteKey);
+  std::string errors;
+  if (!ReadVersionMapText(body, &remote, &errors)) {
+    Fail(0, kLoadFailed + errors, body);
+    return;
+  }
+  WriteWholeFileAtomic(files_.tmpMapPath, body);
+  if (gameMode()) data().targetGameVersion = VersionOf(remote);
+  data().remoteVersion = ReadVersionString(files_.tmpMapPath, data().remoteVersion);
+  result_ = kDone;
+}
+
+void RequestRemoteState::Update() {
+  if (result_ == kWorking) return;
+  if (result_ == kFailed) {
+    HandOverFailure();
+  } else {
+    host_.SetState(std::make_unique<CheckVersionState>(host_, mode_));
+  }
+}
+
+}  // namespace zrn::states

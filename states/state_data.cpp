@@ -1,0 +1,25 @@
+#include "states/state_data.h"
+
+#include "patch/path_util.h"
+#include "patch/working_folders.h"
+#include "states/state_names.h"
+
+namespace zrn::states {
+
+StateFolders StateFolders::Below(const std::string& root) {
+  const std::string base = NormalizePath(root, true);
+  StateFolders folders;
+  folders.work = NormalizePath(root, false);
+  folders.save = base + kSaveFolder;
+  folders.update = base + kUpdateFolder;
+  folders.preDownload = base + kPreDownloadFolder;
+  folders.exception = base + kExceptionFolder;
+  return folders;
+}
+
+void StateData::ResetVersionMaps() {
+  versionMaps.clear();
+  for (const char* key : kAllVersionKeys) versionMaps[key];
+}
+
+}  // namespace zrn::states

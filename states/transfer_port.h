@@ -1,0 +1,43 @@
+// What the states use of the transfer engine. The launcher runs it over the
+// Downloader (DownloaderPort); unit tests over a scripted double. Results of
+// requests and file transfers go to the StateMachine with the requesting
+// state's type as tag. Worker thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zrn::states {
+
+class TransferPort {
+ public:
+  virtual ~TransferPort() = default;
+
+  // Copies the gate addresses, or the download addresses, into the mirrors.
+  virtual void UseGateMirrors() = 0;
+  virtual void UseDownloadMirrors() = 0;
+  virtual void SetDownloadAddresses(const std::vector<std::string>& addresses) = 0;
+  [[nodiscard]] virtual std::vector<std::string> downloadAddresses() const = 0;
+
+  // Fetches `path` from the mirrors into memory; the answer reaches the
+  // machine's request delivery before this returns.
+  virtual void DownloadMemory(const std::string& path, int32_t tag) = 0;
+  // Queues a verified, resumable file download; the outcome reaches the
+  // machine's file delivery later (or before this returns).
+  virtual void DownloadFile(const std::string& path, const std::string& file, const std::string& md5, int64_t size,
+                            int32_t tag) = 0;
+
+  virtual void CancelAll(int32_t mode) = 0;
+  virtual void ResetSpeedStats() = 0;
+  virtual void AddSpeedSample(double bytesPerSecond) = 0;
+  virtual void SetTotalBytes(int64_t total) = 0;
+  [[nodiscard]] virtual int64_t downloadedBytes() const = 0;
+  virtual void ReportSpeedAndSize(const std::string& tag) = 0;
+  virtual void ReportTransferSummary(const std::string& actionId, const std::string& eventName) = 0;
+  virtual void SendQueuedPost() = 0;
+  // Transfers queued or running, or posts waiting.
+  [[nodiscard]] virtual bool IsBusy() const = 0;
+};
+
+}  // namespace zrn::states

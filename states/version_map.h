@@ -1,0 +1,56 @@
+// Version maps: the files of an installation (relative "/" path -> MD5 and
+// size) with a version string, as the servers publish them and the launcher
+// keeps them on disk. Reading, the version of a map and the comparison that
+// yields the files to fetch. Plain values and pure functions; any thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zrn::states {
+
+struct VersionEntry {
+  std::string md5;
+  int32_t size = 0;
+
+  bool operator==(const VersionEntry&) const = default;
+};
+
+// Ordered by the bytes of the names.
+using VersionMap = std::map<std::string, VersionEntry>;
+
+// Clears `map` and fills it from a map text: the members of "list" when it is
+// not null, else the top-level members (a top-level "version" object becomes
+// the entry "version"). False, with the parser's messages in `errors`, when
+// the text is not JSON, or an entry is not an object or has an "md5" that is
+// not a string or a "size" that is not a 32-bit integer.
+[[nodiscard]] bool ReadVersionMapText(const std::string& text, VersionMap* map, std::string* errors = nullptr);
+
+// Clears `map`, then ReadVersionMapText of the file; false when the file
+// cannot be read or parsed.
+[[nodiscard]] bool ReadVersionMapFile(const std::string& path, VersionMap* map);
+
+// The version of a map text: "version" found anywhere the member search
+// finds it, as a string or its "md5" member; empty when there is none.
+[[nodiscard]] std::string VersionOfText(const std::string& text);
+
+// VersionOfText of the file, or `fallback` when it is missing, unparsable or
+// carries no version.
+[[nodiscard]] std::string ReadVersionString(const std::string& path, const std::string& fallback);
+
+// The md5 of the entry "version", or empty.
+[[nodiscard]] std::string VersionOf(const VersionMap& map);
+
+// Fills `update` with every remote entry that `local` lacks or lists with
+// another MD5 (sizes are not compared); every local name the remote does not
+// list is appended to `stale`. `local` is consumed: afterwards it holds only
+// the stale names. The entry "version" never is part of `update`.
+void Diff(VersionMap* local, const VersionMap& remote, VersionMap* update, std::vector<std::string>* stale);
+
+// The first name of `map` (other than "version") that is not a confined
+// relative path; empty when every name is safe to join to a folder.
+[[nodiscard]] std::string FirstUnsafeName(const VersionMap& map);
+
+}  // namespace zrn::states
