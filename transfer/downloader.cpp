@@ -120,6 +120,7 @@ void Downloader::Shutdown() {
   queuedPosts_.clear();
   for (CURL* handle : idlePool_) curl_easy_cleanup(handle);
   idlePool_.clear();
+  multi_.reset();  // closes the pooled connections
 }
 
 bool Downloader::IsBusy() const {

@@ -145,7 +145,7 @@ void FaultServer::Handle(const httplib::Request& request, httplib::Response& res
 void FaultServer::Respond(const RecordedRequest& request, const Fault* fault, httplib::Response& response) {
   if (fault != nullptr && fault->kind == Fault::Kind::kStatus) {
     response.status = fault->status;
-    response.set_content(fault->body.empty() ? kErrorPage : fault->body, "text/html");
+    response.set_content(fault->body, "text/html");
     return;
   }
   if (request.method == "POST") {

@@ -26,7 +26,7 @@ namespace zrn::test {
 
 struct Fault {
   enum class Kind {
-    kStatus,       // answer `status` with `body` (an HTML page when empty)
+    kStatus,       // answer `status` with `body` as it stands (it may be empty)
     kCutAfter,     // announce the full answer, send `bytes` bytes, close the connection
     kIgnoreRange,  // answer 200 with the whole file whatever Range asked
     kShortRange,   // answer 206 with only the first `bytes` bytes of the asked range

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -126,6 +127,12 @@ void NginxServer::MakeCertificates() const {
 void NginxServer::WriteConfig(const NginxOptions& options) const {
   const std::string dir = folder_.path();
   std::ostringstream conf;
+  // Run as root, nginx would hand its worker to "nobody", who cannot read a
+  // private temporary folder; keep the worker as the calling user.
+  if (::geteuid() == 0) {
+    const passwd* user = ::getpwuid(0);
+    conf << "user " << (user != nullptr ? user->pw_name : "root") << ";\n";
+  }
   conf << "daemon off;\n"
        << "worker_processes 1;\n"
        << "pid " << dir << "/nginx.pid;\n"

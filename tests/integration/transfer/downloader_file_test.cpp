@@ -1,0 +1,360 @@
+// File downloads against the in-process fault server: ranges, resume files,
+// verification, retries over mirrors, pause and cancel.
+#include <gtest/gtest.h>
+
+#include "patch/file_io.h"
+#include "patch/md5.h"
+#include "tests/integration/transfer/transfer_doubles.h"
+#include "tests/support/fault_server.h"
+#include "transfer/resume_file.h"
+#include "transfer/transfer_names.h"
+
+namespace zrn::test {
+namespace {
+
+using namespace zrn::transfer;
+using std::chrono::seconds;
+
+std::vector<std::string> Ranges(const std::vector<RecordedRequest>& requests) {
+  std::vector<std::string> ranges;
+  for (const RecordedRequest& request : requests) ranges.push_back(request.range);
+  return ranges;
+}
+
+class DownloadFileTest : public DownloaderFixture {
+ protected:
+  void SetUp() override {
+    DownloaderFixture::SetUp();
+    Initialize();
+    downloader_.SetMirrors({server_.BaseUrl()});
+  }
+  // Serves seeded content at `path` and returns it.
+  std::string Serve(const std::string& path, size_t size, uint32_t seed = 7) {
+    std::string bytes = SeededBytes(size, seed);
+    server_.SetFile(path, bytes);
+    return bytes;
+  }
+  void Download(const std::string& path, const std::string& md5, int64_t size, int32_t id = 3) {
+    downloader_.DownloadFile(path, temp_.Join("game/" + path), md5, size, Record(), nullptr, id);
+  }
+  std::string Local(const std::string& path) const { return temp_.ReadFile("game/" + path); }
+  bool LocalExists(const std::string& path) const { return FileExists(temp_.Join("game/" + path)); }
+
+  FaultServer server_;
+  FaultServer second_;
+};
+
+TEST_F(DownloadFileTest, FileArrivesVerifiedAndItsResumeFileGoes) {
+  const std::string bytes = Serve("data/a.bin", 300000);
+  Download("data/a.bin", Md5Hex(bytes), bytes.size());
+  EXPECT_TRUE(LocalExists("data/a.bin.cfg"));  // planned: progress is kept from the start
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].id, 3);
+  EXPECT_EQ(outcomes_[0].code, kCodeOk);
+  EXPECT_EQ(outcomes_[0].path, "data/a.bin");
+  EXPECT_EQ(outcomes_[0].message, "");
+  EXPECT_EQ(Local("data/a.bin"), bytes);
+  EXPECT_FALSE(LocalExists("data/a.bin.cfg"));
+  EXPECT_EQ(Ranges(server_.RequestsFor("data/a.bin")), std::vector<std::string>{"bytes=0-299999"});
+  EXPECT_EQ(downloader_.downloadedBytes(), 300000);
+  EXPECT_TRUE(PumpUntilIdle());
+}
+
+TEST_F(DownloadFileTest, FileJustOverOneSegmentIsFetchedAsTwoRanges) {
+  const int64_t size = kSegmentLength + 1;
+  const std::string bytes = Serve("big.bin", size);
+  Download("big.bin", Md5Hex(bytes), size);
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeOk);
+  EXPECT_EQ(Local("big.bin"), bytes);
+  auto ranges = Ranges(server_.RequestsFor("big.bin"));
+  std::sort(ranges.begin(), ranges.end());
+  EXPECT_EQ(ranges, (std::vector<std::string>{"bytes=0-33554431", "bytes=33554432-33554432"}));
+}
+
+// A partial file whose resume file says the first MiB is on disk: only the
+// rest is asked for, and the count starts at what was already there.
+TEST_F(DownloadFileTest, ResumesFromTheSavedBegin) {
+  const std::string bytes = Serve("r.bin", 3 * 1048576);
+  std::string partial = bytes.substr(0, 1048576) + std::string(bytes.size() - 1048576, '\0');
+  temp_.WriteFile("game/r.bin", partial);
+  ResumeFile::Save(temp_.Join("game/r.bin"), Md5Hex(bytes), {{0, 1048576, 3 * 1048576 - 1}});
+  Download("r.bin", Md5Hex(bytes), bytes.size());
+  EXPECT_EQ(downloader_.downloadedBytes(), 1048576);
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeOk);
+  EXPECT_EQ(Local("r.bin"), bytes);
+  EXPECT_EQ(Ranges(server_.RequestsFor("r.bin")), std::vector<std::string>{"bytes=1048576-3145727"});
+}
+
+struct StaleCase {
+  const char* name;
+  std::string resume;  // "%MD5%" stands for the right digest
+};
+
+class StaleResumeTest : public DownloadFileTest, public ::testing::WithParamInterface<StaleCase> {};
+
+// The partial file is discarded before anything is fetched, then the whole
+// file comes again.
+TEST_P(StaleResumeTest, StartsOverFromByteZero) {
+  const std::string bytes = Serve("s.bin", 200000);
+  std::string resume = GetParam().resume;
+  const size_t at = resume.find("%MD5%");
+  if (at != std::string::npos) resume.replace(at, 5, Md5Hex(bytes));
+  temp_.WriteFile("game/s.bin", "stale partial content");
+  temp_.WriteFile("game/s.bin.cfg", resume);
+  Download("s.bin", Md5Hex(bytes), bytes.size());
+  EXPECT_TRUE(Local("s.bin").empty());
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeOk);
+  EXPECT_EQ(Local("s.bin"), bytes);
+  EXPECT_EQ(Ranges(server_.RequestsFor("s.bin")), std::vector<std::string>{"bytes=0-199999"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StaleResumeTest,
+    ::testing::Values(
+        StaleCase{"FinishedWork", R"({"md5":"%MD5%","infoList":[{"index":0,"begin":200000,"end":199999}]})"},
+        StaleCase{"ForeignMd5", R"({"md5":"ffffffffffffffffffffffffffffffff","infoList":[{"index":0,"begin":5,"end":199999}]})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadFileTest, PresentAndCorrectFileCompletesWithoutRequest) {
+  const std::string bytes = Serve("p.bin", 5000);
+  temp_.WriteFile("game/p.bin", bytes);
+  Download("p.bin", Md5Hex(bytes), bytes.size());
+  ASSERT_EQ(outcomes_.size(), 1u);
+  EXPECT_EQ(outcomes_[0].code, kCodeOk);
+  EXPECT_EQ(downloader_.downloadedBytes(), 5000);
+  EXPECT_FALSE(downloader_.IsBusy());
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(DownloadFileTest, EmptyMd5FetchesOneRangeWithoutResumeFile) {
+  const std::string bytes = Serve("n.bin", 100000);
+  Download("n.bin", "", bytes.size());
+  EXPECT_FALSE(LocalExists("n.bin.cfg"));
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeOk);
+  EXPECT_EQ(Local("n.bin"), bytes);
+  EXPECT_FALSE(LocalExists("n.bin.cfg"));
+}
+
+TEST_F(DownloadFileTest, WrongMd5IsFetchedThreeTimesPerMirrorThenFails) {
+  const std::string bytes = Serve("m.bin", 4000);
+  second_.SetFile("m.bin", bytes);
+  downloader_.SetMirrors({server_.BaseUrl(), second_.BaseUrl()});
+  const std::string expected = "00000000000000000000000000000000";
+  Download("m.bin", expected, bytes.size());
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_TRUE(PumpUntilIdle());
+  ASSERT_EQ(outcomes_.size(), 1u);
+  EXPECT_EQ(outcomes_[0].code, kCodeMd5Failed);
+  EXPECT_EQ(outcomes_[0].message, kMsgMd5Error);
+  EXPECT_EQ(server_.RequestsFor("m.bin").size(), 3u);
+  EXPECT_EQ(second_.RequestsFor("m.bin").size(), 3u);
+  const std::string mismatch = "m.bin:" + expected + "!=" + Md5Hex(bytes) + "\n";
+  std::string trace = Trace();
+  size_t lines = 0;
+  for (size_t at = trace.find(mismatch); at != std::string::npos; at = trace.find(mismatch, at + 1)) ++lines;
+  EXPECT_EQ(lines, 6u);
+  EXPECT_TRUE(LocalExists("m.bin"));  // kept until the next request of the file discards it
+  EXPECT_TRUE(LocalExists("m.bin.cfg"));
+}
+
+TEST_F(DownloadFileTest, CorruptFirstMirrorIsRestartedOnTheNext) {
+  const std::string bytes = SeededBytes(6000, 1);
+  server_.SetFile("c.bin", SeededBytes(6000, 2));
+  second_.SetFile("c.bin", bytes);
+  downloader_.SetMirrors({server_.BaseUrl(), second_.BaseUrl()});
+  Download("c.bin", Md5Hex(bytes), bytes.size());
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeOk);
+  EXPECT_EQ(Local("c.bin"), bytes);
+  EXPECT_EQ(server_.RequestsFor("c.bin").size(), 3u);
+  EXPECT_EQ(second_.RequestsFor("c.bin").size(), 1u);
+  EXPECT_EQ(downloader_.downloadedBytes(), 6000);
+}
+
+TEST_F(DownloadFileTest, TwoFailingMirrorsGiveThreeAttemptsEachThenResultAndStatus) {
+  server_.AddFault("f.bin", {.kind = Fault::Kind::kStatus, .status = 500, .body = "<html>busy</html>"});
+  second_.AddFault("f.bin", {.kind = Fault::Kind::kStatus, .status = 404, .body = "<html>not here</html>"});
+  downloader_.SetMirrors({server_.BaseUrl(), second_.BaseUrl()});
+  Download("f.bin", "", 1000);
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeTransferFailed);
+  EXPECT_EQ(outcomes_[0].message, "0,404");
+  EXPECT_EQ(server_.RequestsFor("f.bin").size(), 3u);
+  EXPECT_EQ(second_.RequestsFor("f.bin").size(), 3u);
+  EXPECT_EQ(Trace(), "f.bin:0,404\n");
+  EXPECT_TRUE(Local("f.bin").empty());  // error pages are never written into the file
+}
+
+TEST_F(DownloadFileTest, UnreachableMirrorReportsCurlResultAndErrorText) {
+  downloader_.SetMirrors({"http://127.0.0.1:1/"});
+  Download("u.bin", "", 10);
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeTransferFailed);
+  EXPECT_EQ(outcomes_[0].message.rfind("7,0,", 0), 0u) << outcomes_[0].message;
+}
+
+TEST_F(DownloadFileTest, UnwritableTargetFailsToStart) {
+  Serve("w.bin", 10);
+  temp_.WriteFile("blocker", "a file where a folder should be");
+  downloader_.DownloadFile("w.bin", temp_.Join("blocker/w.bin"), "", 10, Record(), nullptr, 1);
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeStartFailed);
+  EXPECT_EQ(outcomes_[0].message.rfind("open:(" + temp_.Join("blocker/w.bin") + ") failed,errno:", 0), 0u);
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+struct BrokenAnswerCase {
+  const char* name;
+  Fault fault;
+  bool resumed;  // start from a resume file saying the first 100000 bytes are on disk
+};
+
+class BrokenAnswerTest : public DownloadFileTest, public ::testing::WithParamInterface<BrokenAnswerCase> {};
+
+// However the first answer goes wrong, the file ends up byte for byte right
+// and each retry asks only for what is missing.
+TEST_P(BrokenAnswerTest, FileStillArrivesWhole) {
+  const std::string bytes = Serve("b.bin", 400000);
+  if (GetParam().resumed) {
+    temp_.WriteFile("game/b.bin", bytes.substr(0, 100000));
+    ResumeFile::Save(temp_.Join("game/b.bin"), Md5Hex(bytes), {{0, 100000, 399999}});
+  }
+  Fault fault = GetParam().fault;
+  fault.times = 1;
+  server_.AddFault("b.bin", fault);
+  Download("b.bin", GetParam().resumed ? Md5Hex(bytes) : "", bytes.size());
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeOk) << outcomes_[0].message;
+  EXPECT_EQ(Local("b.bin"), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenAnswerTest,
+    ::testing::Values(
+        BrokenAnswerCase{"CutMidBody", {.kind = Fault::Kind::kCutAfter, .bytes = 150000}, false},
+        BrokenAnswerCase{"ShortRange", {.kind = Fault::Kind::kShortRange, .bytes = 70000}, false},
+        BrokenAnswerCase{"ErrorPageThenFile", {.kind = Fault::Kind::kStatus, .status = 503, .body = "<html>maintenance, back soon</html>"}, false},
+        BrokenAnswerCase{"RangeIgnoredOnResume", {.kind = Fault::Kind::kIgnoreRange}, true},
+        BrokenAnswerCase{"RangeIgnoredFromStart", {.kind = Fault::Kind::kIgnoreRange}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadFileTest, RetryAfterACutAsksFromTheFirstMissingByte) {
+  const std::string bytes = Serve("cut.bin", 300000);
+  server_.AddFault("cut.bin", {.kind = Fault::Kind::kCutAfter, .bytes = 120000, .times = 1});
+  Download("cut.bin", Md5Hex(bytes), bytes.size());
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeOk);
+  EXPECT_EQ(Ranges(server_.RequestsFor("cut.bin")),
+            (std::vector<std::string>{"bytes=0-299999", "bytes=120000-299999"}));
+}
+
+TEST_F(DownloadFileTest, SixthFileWaitsForAFreeSlot) {
+  // Transfers wait for the first connection to tell whether it multiplexes;
+  // this plain HTTP/1.1 server says no once one answer has completed.
+  Serve("warm.bin", 10);
+  Download("warm.bin", "", 10, 99);
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  outcomes_.clear();
+  for (int i = 0; i < 6; ++i) {
+    const std::string path = "q" + std::to_string(i) + ".bin";
+    Serve(path, 1000, i);
+    server_.AddFault(path, {.kind = Fault::Kind::kHold, .bytes = 100, .times = 1});
+    Download(path, "", 1000, i);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return server_.WaitForHeld(5, std::chrono::milliseconds(0)); }))
+      << server_.Requests().size() << " requests, " << downloader_.workingCount() << " working";
+  EXPECT_EQ(downloader_.workingCount(), 5u);
+  EXPECT_EQ(downloader_.waitingCount(), 1u);
+  server_.ReleaseHeld();
+  ASSERT_TRUE(PumpUntilOutcomes(6));
+  for (const Outcome& outcome : outcomes_) EXPECT_EQ(outcome.code, kCodeOk);
+}
+
+TEST_F(DownloadFileTest, WebExtraParamAddsTheTick) {
+  settings_.webExtraParam = true;
+  Serve("t.bin", 10);
+  Download("t.bin", "", 10);
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  const auto requests = server_.RequestsFor("t.bin");
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].target.rfind("/t.bin?t=", 0), 0u) << requests[0].target;
+}
+
+class HeldDownloadTest : public DownloadFileTest {
+ protected:
+  // Starts a 2 MB download whose answer stops after 256 KiB until released.
+  std::string StartHeld() {
+    const std::string bytes = Serve("h.bin", 2000000);
+    server_.AddFault("h.bin", {.kind = Fault::Kind::kHold, .bytes = 262144, .times = 1});
+    tickStep_ = 1000;  // every pass is a new second: progress is saved as it comes
+    Download("h.bin", Md5Hex(bytes), bytes.size());
+    EXPECT_TRUE(PumpUntil([&] { return downloader_.downloadedBytes() == 262144; }));
+    return bytes;
+  }
+};
+
+TEST_F(HeldDownloadTest, PauseHoldsNoticesAndResumeStartsStatisticsOver) {
+  const std::string bytes = StartHeld();
+  Serve("later.bin", 100, 9);
+  Download("later.bin", "", 100, 9);
+  downloader_.AddSpeedSample(5000);
+  downloader_.TogglePause();
+  ui_.messages.clear();
+  server_.ReleaseHeld();
+  for (int i = 0; i < 50; ++i) downloader_.Pump();
+  EXPECT_TRUE(ui_.Only(kMsgProgress).empty());
+  EXPECT_TRUE(ui_.Only(kMsgSpeed).empty());
+  EXPECT_EQ(downloader_.waitingCount(), 1u);  // nothing new starts while paused
+  EXPECT_TRUE(server_.RequestsFor("later.bin").empty());
+  downloader_.TogglePause();
+  EXPECT_EQ(ui_.Only(kMsgPause), (std::vector<UiMessage>{{kMsgPause, 0, 0}}));
+  EXPECT_EQ(downloader_.currentSpeed(), 0);
+  ASSERT_TRUE(PumpUntilOutcomes(2));
+  EXPECT_EQ(Local("h.bin"), bytes);
+  EXPECT_FALSE(ui_.Only(kMsgProgress).empty());
+}
+
+TEST_F(HeldDownloadTest, CancelAllIsSilentKeepsProgressAndALaterRequestResumes) {
+  const std::string bytes = StartHeld();
+  downloader_.CancelAll(kModeUpdate);
+  server_.ReleaseHeld();
+  for (int i = 0; i < 20; ++i) downloader_.Pump();
+  EXPECT_TRUE(outcomes_.empty());
+  EXPECT_FALSE(downloader_.IsBusy());
+  // Progress is saved at most once a second, so the resume file may trail
+  // what arrived; the later request starts from what it says.
+  const auto saved = ResumeFile::Load(temp_.Join("game/h.bin"), Md5Hex(bytes));
+  ASSERT_TRUE(saved.has_value());
+  ASSERT_EQ(saved->size(), 1u);
+  const int64_t begin = saved->front().begin;
+  EXPECT_GT(begin, 0);
+  EXPECT_LE(begin, 262144);
+  Download("h.bin", Md5Hex(bytes), bytes.size());
+  EXPECT_EQ(downloader_.downloadedBytes(), begin);
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeOk);
+  EXPECT_EQ(Local("h.bin"), bytes);
+  EXPECT_EQ(Ranges(server_.RequestsFor("h.bin")),
+            (std::vector<std::string>{"bytes=0-1999999", "bytes=" + std::to_string(begin) + "-1999999"}));
+}
+
+TEST_F(HeldDownloadTest, SpeedLimitChangeReachesRunningTransfersOfItsModeOnly) {
+  StartHeld();
+  EXPECT_EQ(downloader_.appliedSpeedCap(), 0);
+  settings_.update = {true, 100};
+  settings_.preDownload = {true, 100};
+  downloader_.ApplySpeedLimit(kModePreDownload);
+  downloader_.Pump();
+  EXPECT_EQ(downloader_.appliedSpeedCap(), 0);
+  downloader_.ApplySpeedLimit(kModeUpdate);
+  downloader_.Pump();
+  EXPECT_EQ(downloader_.appliedSpeedCap(), 20400);
+  server_.ReleaseHeld();
+}
+
+}  // namespace
+}  // namespace zrn::test

@@ -1,0 +1,107 @@
+// The engine against a real nginx with TLS and HTTP/2: several ranges and many
+// small files over one multiplexed connection, and an untrusted certificate.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "patch/md5.h"
+#include "tests/integration/transfer/transfer_doubles.h"
+#include "tests/support/nginx_server.h"
+#include "transfer/transfer_names.h"
+
+namespace zrn::test {
+namespace {
+
+using namespace zrn::transfer;
+
+struct AccessLine {
+  std::string connection;
+  std::string protocol;
+  std::string status;
+};
+
+std::vector<AccessLine> ParseAccessLog(const std::string& log) {
+  std::vector<AccessLine> lines;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream fields(line);
+    AccessLine parsed;
+    fields >> parsed.connection >> parsed.protocol >> parsed.status;
+    lines.push_back(parsed);
+  }
+  return lines;
+}
+
+class NginxDownloadTest : public DownloaderFixture {
+ protected:
+  void SetUp() override {
+    DownloaderFixture::SetUp();
+    nginx_ = std::make_unique<NginxServer>(NginxOptions{.documentRoot = content_.path()});
+  }
+  TempFolder content_;
+  std::unique_ptr<NginxServer> nginx_;
+};
+
+TEST_F(NginxDownloadTest, RangesAndSmallFilesArriveVerifiedOverOneConnection) {
+  config_.caFile = nginx_->caFile();
+  Initialize();
+  downloader_.SetMirrors({nginx_->BaseUrl()});
+  std::map<std::string, std::string> files;
+  files["big/large.pak"] = SeededBytes(2 * kSegmentLength + 4096, 11);
+  for (int i = 0; i < 40; ++i) {
+    files["tree/d" + std::to_string(i % 4) + "/f" + std::to_string(i) + ".dat"] = SeededBytes(1000 + i * 977, 100 + i);
+  }
+  files["tree/empty.dat"] = "";
+  for (const auto& [path, bytes] : files) content_.WriteFile(path, bytes);
+  int32_t id = 0;
+  for (const auto& [path, bytes] : files) {
+    downloader_.DownloadFile(path, temp_.Join("game/" + path), Md5Hex(bytes), bytes.size(), Record(), nullptr, id++);
+  }
+  ASSERT_TRUE(PumpUntilOutcomes(files.size()));
+  for (const Outcome& outcome : outcomes_) EXPECT_EQ(outcome.code, kCodeOk) << outcome.path << " " << outcome.message;
+  for (const auto& [path, bytes] : files) EXPECT_TRUE(temp_.ReadFile("game/" + path) == bytes) << path;
+  const auto lines = ParseAccessLog(nginx_->AccessLog());
+  EXPECT_EQ(lines.size(), files.size() - 1 + 2);  // the empty file is not fetched; the large one in three ranges
+  std::set<std::string> connections;
+  for (const AccessLine& line : lines) {
+    connections.insert(line.connection);
+    EXPECT_EQ(line.protocol, "HTTP/2.0");
+    EXPECT_EQ(line.status, "206");
+  }
+  EXPECT_EQ(connections.size(), 1u);
+}
+
+TEST_F(NginxDownloadTest, MemoryRequestOverHttp2) {
+  config_.caFile = nginx_->caFile();
+  Initialize();
+  content_.WriteFile("gate/urls.json", R"({"DlcAddr":["https://cdn.test/"]})");
+  downloader_.SetMirrors({nginx_->BaseUrl()});
+  int32_t code = 99;
+  std::string data;
+  downloader_.DownloadMemory("gate/urls.json", "", [&](int32_t, int32_t c, const std::string&, const char* d, size_t n,
+                                                       const std::string&) {
+    code = c;
+    data.assign(d, n);
+  }, 1);
+  EXPECT_EQ(code, kCodeOk);
+  EXPECT_EQ(data, R"({"DlcAddr":["https://cdn.test/"]})");
+}
+
+TEST_F(NginxDownloadTest, CertificateFromUntrustedAuthorityIsRefused) {
+  Initialize();  // no extra authority: only the system store
+  content_.WriteFile("x.bin", "secret");
+  downloader_.SetMirrors({nginx_->BaseUrl()});
+  downloader_.DownloadFile("x.bin", temp_.Join("x.bin"), "", 6, Record(), nullptr, 1);
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeTransferFailed);
+  EXPECT_EQ(outcomes_[0].message.rfind("60,0,", 0), 0u) << outcomes_[0].message;
+  EXPECT_TRUE(temp_.ReadFile("x.bin").empty());
+  std::string message;
+  downloader_.DownloadMemory("x.bin", "", [&](int32_t, int32_t, const std::string&, const char*, size_t,
+                                             const std::string& m) { message = m; }, 1);
+  EXPECT_NE(message.find("certificate"), std::string::npos) << message;
+}
+
+}  // namespace
+}  // namespace zrn::test
