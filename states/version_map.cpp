@@ -57,6 +57,7 @@ bool ReadVersionMapText(const std::string& text, VersionMap* map, std::string* e
     const std::string name = member.name();
     // The top-level version string is no entry; a version object is.
     if (!listed && name == kVersionEntry && member->isString()) continue;
+    if (!listed && name == kListMember) continue;  // a null list member
     VersionEntry entry;
     if (!ReadEntry(*member, &entry)) {
       map->clear();

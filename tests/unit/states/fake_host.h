@@ -1,0 +1,183 @@
+// A recording stand-in for the launcher around the states: a real
+// StateMachine, scripted answers for requests into memory, recorded file
+// downloads, messages, dialogs and game starts, and a clock the test sets.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "states/state.h"
+#include "states/state_host.h"
+#include "states/state_machine.h"
+#include "tests/support/temp_folder.h"
+
+namespace zrn::states::test {
+
+using zrn::test::TempFolder;
+
+struct Answer {
+  int32_t code = 0;
+  std::string body;
+  std::string message;
+};
+
+struct FileRequest {
+  std::string path;
+  std::string file;
+  std::string md5;
+  int64_t size = 0;
+  int32_t tag = 0;
+};
+
+struct Message {
+  uint32_t message;
+  int64_t wParam;
+  int64_t lParam;
+  bool operator==(const Message&) const = default;
+};
+
+class FakeTransfers : public TransferPort {
+ public:
+  explicit FakeTransfers(StateMachine& machine) : machine_(machine) {}
+
+  void UseGateMirrors() override { mirrors = gateAddresses; }
+  void UseDownloadMirrors() override { mirrors = addresses; }
+  void SetDownloadAddresses(const std::vector<std::string>& list) override { addresses = list; }
+  [[nodiscard]] std::vector<std::string> downloadAddresses() const override { return addresses; }
+  void DownloadMemory(const std::string& path, int32_t tag) override {
+    requests.push_back(path);
+    Answer answer{-2, "", "no answer scripted"};
+    // The longest scripted prefix of the path answers.
+    size_t best = 0;
+    for (const auto& [prefix, scripted] : answers) {
+      if (path.rfind(prefix, 0) == 0 && prefix.size() >= best) {
+        best = prefix.size();
+        answer = scripted;
+      }
+    }
+    machine_.DeliverRequestDone(tag, answer.code, "mirror/" + path, answer.body, answer.message);
+  }
+  void DownloadFile(const std::string& path, const std::string& file, const std::string& md5, int64_t size,
+                    int32_t tag) override {
+    files.push_back({path, file, md5, size, tag});
+  }
+  void CancelAll(int32_t mode) override { cancels.push_back(mode); }
+  void ResetSpeedStats() override {}
+  void AddSpeedSample(double bytesPerSecond) override { samples.push_back(bytesPerSecond); }
+  void SetTotalBytes(int64_t value) override { total = value; }
+  [[nodiscard]] int64_t downloadedBytes() const override { return 0; }
+  void ReportSpeedAndSize(const std::string& tag) override { reports.push_back(tag); }
+  void ReportTransferSummary(const std::string& actionId, const std::string& eventName) override {
+    reports.push_back(actionId + " " + eventName);
+  }
+  void SendQueuedPost() override { ++queuedPostCalls; }
+  [[nodiscard]] bool IsBusy() const override { return false; }
+
+  std::vector<std::string> gateAddresses = {"https://gate/"};
+  std::vector<std::string> addresses;
+  std::vector<std::string> mirrors;
+  std::map<std::string, Answer> answers;
+  std::vector<std::string> requests;
+  std::vector<FileRequest> files;
+  std::vector<int32_t> cancels;
+  std::vector<double> samples;
+  std::vector<std::string> reports;
+  int64_t total = 0;
+  int queuedPostCalls = 0;
+
+ private:
+  StateMachine& machine_;
+};
+
+class FakeHost : public StateHost {
+ public:
+  explicit FakeHost(const std::string& root) : transfers_(machine) {
+    state.folders = StateFolders::Below(root);
+    state.gamePath = root + "/game";
+    state.deviceId = "DEVICE1";
+    state.ResetVersionMaps();
+  }
+
+  ~FakeHost() override { machine.Clear(); }
+
+  StateData& data() override { return state; }
+  TransferPort& transfers() override { return transfers_; }
+  void SetState(std::unique_ptr<State> next) override { machine.SetState(std::move(next)); }
+  void NotifyUi(uint32_t message, int64_t wParam, int64_t lParam) override {
+    ui.push_back({message, wParam, lParam});
+  }
+  void NotifyGame(uint32_t message, int64_t wParam, int64_t lParam) override {
+    game.push_back({message, wParam, lParam});
+  }
+  void ShowMessageBox(DialogRequest request) override { dialogs.push_back(std::move(request)); }
+  std::string Text(const std::string& id) override { return "text of " + id; }
+  void CheckGame(bool startGame) override { checks.push_back(startGame ? "game+start" : "game"); }
+  void CheckLauncher() override { checks.push_back("launcher"); }
+  void ReloadResourcesThen(std::function<void()> task) override { reloads.push_back(std::move(task)); }
+  void ReadLauncherVersion() override {
+    state.launcherVersion = ReadVersionString(state.folders.work + "/launcher_version_map.txt", "1.0.0");
+  }
+  void ReadGameVersion() override {
+    state.localGameVersion = ReadVersionString(state.gamePath + "/version_map.txt", "");
+    state.targetGameVersion = state.localGameVersion;
+  }
+  bool LoadLocalGameMap() override {
+    return ReadVersionMapFile(state.gamePath + "/version_map.txt", &state.Map(kLocalGameKey));
+  }
+  void StartGame(const std::string& argument) override { gameStarts.push_back(argument); }
+  void RestartLauncher() override { ++restarts; }
+  bool firstInstall() const override { return first; }
+  void ClearFirstInstall() override { first = false; }
+  void StartPreDownload() override { ++preDownloadStarts; }
+  void StopPreDownload(bool now) override {
+    if (now) machine.StopPreDownload();
+  }
+  State* preDownloadState() override { return machine.preDownload(); }
+  int32_t CheckPreDownloadFolder() override { return preDownloadFolderAnswer; }
+  int32_t PruneOldPreDownloads() override { return 0; }
+  void SendLauncherEvent(const std::string& printInfo, const std::string&, const std::string&,
+                         const std::string& actionType, const std::string& step, bool) override {
+    events.push_back(actionType + "|" + step + "|" + printInfo);
+  }
+  uint32_t NowMs() override { return now; }
+
+  FakeTransfers& fake() { return transfers_; }
+  [[nodiscard]] int32_t currentType() const { return machine.currentType(); }
+  [[nodiscard]] bool Sent(uint32_t message, int64_t wParam, int64_t lParam) const {
+    for (const Message& m : ui) {
+      if (m == Message{message, wParam, lParam}) return true;
+    }
+    return false;
+  }
+  // Runs worker ticks until the current state's type stops changing or
+  // `limit` ticks have passed.
+  void RunTicks(int limit = 20) {
+    for (int i = 0; i < limit; ++i) machine.Update();
+  }
+
+  StateMachine machine;
+  StateData state;
+  std::vector<Message> ui;
+  std::vector<Message> game;
+  std::vector<DialogRequest> dialogs;
+  std::vector<std::string> checks;
+  std::vector<std::function<void()>> reloads;
+  std::vector<std::string> gameStarts;
+  std::vector<std::string> events;
+  int restarts = 0;
+  int preDownloadStarts = 0;
+  int32_t preDownloadFolderAnswer = 1;
+  bool first = true;
+  uint32_t now = 5000000;
+
+ private:
+  FakeTransfers transfers_;
+};
+
+}  // namespace zrn::states::test
