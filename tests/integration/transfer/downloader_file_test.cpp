@@ -342,6 +342,23 @@ TEST_F(HeldDownloadTest, CancelAllIsSilentKeepsProgressAndALaterRequestResumes) 
             (std::vector<std::string>{"bytes=0-1999999", "bytes=" + std::to_string(begin) + "-1999999"}));
 }
 
+// Handles paused when their job was cancelled go back to the pool; the next
+// job must not inherit the pause.
+TEST_F(HeldDownloadTest, CancelWhilePausedLeavesNoPausedHandleBehind) {
+  StartHeld();
+  downloader_.TogglePause();
+  downloader_.CancelAll(kModeUpdate);
+  EXPECT_FALSE(downloader_.paused());
+  server_.ReleaseHeld();
+  for (int i = 0; i < 5; ++i) {
+    const std::string path = "after" + std::to_string(i) + ".bin";
+    Serve(path, 50000, 20 + i);
+    Download(path, "", 50000, i);
+  }
+  ASSERT_TRUE(PumpUntilOutcomes(5));
+  for (const Outcome& outcome : outcomes_) EXPECT_EQ(outcome.code, kCodeOk);
+}
+
 TEST_F(HeldDownloadTest, SpeedLimitChangeReachesRunningTransfersOfItsModeOnly) {
   StartHeld();
   EXPECT_EQ(downloader_.appliedSpeedCap(), 0);
