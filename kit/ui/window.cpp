@@ -10,6 +10,7 @@
 #include "kit/ui/option.h"
 #include "kit/ui/painter.h"
 #include "kit/ui/ui_constants.h"
+#include "kit/ui/window_stack.h"
 
 namespace kit::ui {
 
@@ -107,16 +108,20 @@ void Window::Close(int result) {
   if (closing_) return;
   closing_ = true;
   closeResult_ = result;
-  global_.windows().CloseOwnedBy(this);
+  WindowStack& stack = global_.windows();
+  stack.CloseOwnedBy(this);
+  Window* topBefore = stack.top();
   OnClose();
   if (disabledOwner_ && owner_ != nullptr) {
     owner_->SetEnabled(true);
-    if (owner_->IsVisible()) owner_->Raise();
+    if (owner_->IsVisible()) owner_->Raise();  // the focus goes back to the owner
   }
   disabledOwner_ = false;
   Hide();
   CancelWeakCallbacks();
-  global_.windows().Remove(this);
+  stack.Remove(this);
+  Window* topAfter = stack.top();
+  if (topAfter != nullptr && topAfter != topBefore && topAfter != this) topAfter->SendMessage(kMsgBecameTopWindow);
 }
 
 int64_t Window::SendMessage(uint32_t message, int64_t wParam, int64_t lParam) {

@@ -78,9 +78,9 @@ class Window : public kit::SupportWeakCallback {
   bool IsEnabled() const { return enabled_; }
   // Disables the owner until this window closes, then shows and focuses.
   void ShowModal();
-  // Closes the window: runs the close handler, re-enables a modal owner,
-  // hides, and leaves the window stack (which tells the new top window with
-  // message 3025). Weak callbacks bound to the window are dropped at once;
+  // Closes the window: closes the windows it owns, runs the close handler,
+  // re-enables and focuses a modal owner, hides, and leaves the window
+  // stack; when that changed the top window, the new top one gets 3025. Weak callbacks bound to the window are dropped at once;
   // the object itself is freed later on the UI loop.
   void Close(int result = 0);
   bool closing() const { return closing_; }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "kit/base/thread_manager.h"
-#include "kit/ui/ui_constants.h"
 #include "kit/ui/window.h"
 
 namespace kit::ui {
@@ -32,11 +31,9 @@ void WindowStack::BringToTop(Window* window) {
 void WindowStack::Remove(Window* window) {
   auto found = std::find_if(open_.begin(), open_.end(), [window](const auto& w) { return w.get() == window; });
   if (found == open_.end()) return;
-  bool wasTop = found + 1 == open_.end();
   closed_.push_back(std::move(*found));
   open_.erase(found);
   kit::ThreadManager::PostTask(kit::kThreadUi, ToWeakCallback([this] { FreeClosed(); }));
-  if (wasTop && !open_.empty()) open_.back()->SendMessage(kMsgBecameTopWindow, 0, 0);
 }
 
 Window* WindowStack::FindByClassName(const std::string& className) const {

@@ -1,6 +1,6 @@
-// The open windows of the process in stacking order, their owner until they
-// close, and the rule that the window which becomes the top one again gets
-// message 3025. Closed windows are freed on a later turn of the UI loop (they
+// The open windows of the process in stacking order and their owner until
+// they close (Window::Close tells the window that becomes the top one with
+// message 3025). Closed windows are freed on a later turn of the UI loop (they
 // may be closing from inside their own event handlers). UI thread.
 #pragma once
 
@@ -23,8 +23,7 @@ class WindowStack : public kit::SupportWeakCallback {
   Window* Adopt(std::unique_ptr<Window> window);
   // Moves an open window to the top.
   void BringToTop(Window* window);
-  // Takes a closing window off the stack; when the top changed, the new top
-  // window gets 3025. The object is freed later.
+  // Takes a closing window off the stack; the object is freed later.
   void Remove(Window* window);
 
   Window* top() const { return open_.empty() ? nullptr : open_.back().get(); }
