@@ -48,11 +48,15 @@ void FrameworkThread::RunLoop(std::unique_ptr<MessageLoop> loop) {
   loop_.reset();
 }
 
+bool FrameworkThread::QuitLoop() {
+  std::lock_guard<std::mutex> lock(loopMutex_);
+  if (loop_ == nullptr) return false;
+  loop_->Quit();
+  return true;
+}
+
 void FrameworkThread::Stop() {
-  {
-    std::lock_guard<std::mutex> lock(loopMutex_);
-    if (loop_ != nullptr) loop_->Quit();
-  }
+  QuitLoop();
   if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
 }
 

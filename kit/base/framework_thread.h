@@ -30,6 +30,9 @@ class FrameworkThread : public SupportWeakCallback {
   // Quits the loop; joins the thread when it was started by Start().
   void Stop();
 
+  // Asks the loop to quit without waiting; any thread. False when no loop runs.
+  bool QuitLoop();
+
   const std::string& name() const { return name_; }
   // The running loop, or null before Run and after Cleanup.
   MessageLoop* loop() const { return loop_.get(); }
