@@ -10,6 +10,7 @@
 #include "patch/md5.h"
 #include "patch/path_util.h"
 #include "states/check_version_state.h"
+#include "states/file_move.h"
 #include "states/gate_answer.h"
 #include "states/request_remote_state.h"
 #include "transfer/transfer_names.h"
@@ -187,6 +188,7 @@ void PrepareState::ReadGameAnswer(int32_t code, const std::string& url, const st
   if (const Json::Value* cdn = FindMember(answer, kCdn); cdn != nullptr && cdn->isString()) {
     const std::string text = cdn->asString();
     VersionMap& remote = data().Map(files_.remoteKey);
+    CreateParentFolder(files_.tmpMapPath);
     if (ReadVersionMapText(text, &remote) && WriteWholeFileAtomic(files_.tmpMapPath, text)) {
       remoteMapIncluded_ = true;
       // The version being installed; the apply list is kept per target version.

@@ -2,6 +2,7 @@
 
 #include "patch/file_io.h"
 #include "states/check_version_state.h"
+#include "states/file_move.h"
 
 namespace zrn::states {
 
@@ -26,7 +27,11 @@ void RequestRemoteState::OnRequestDone(int32_t code, const std::string& url, con
     Fail(0, kLoadFailed + errors, body);
     return;
   }
-  WriteWholeFileAtomic(files_.tmpMapPath, body);
+  CreateParentFolder(files_.tmpMapPath);
+  if (!WriteWholeFileAtomic(files_.tmpMapPath, body)) {
+    Fail(0, kWriteFailed, files_.tmpMapPath);
+    return;
+  }
   if (gameMode()) data().targetGameVersion = VersionOf(remote);
   data().remoteVersion = ReadVersionString(files_.tmpMapPath, data().remoteVersion);
   result_ = kDone;

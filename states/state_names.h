@@ -124,6 +124,7 @@ inline constexpr char kInvalidDlcAddr[] = "Invalid DlcAddr";
 inline constexpr char kLoadFailed[] = "Load Failed:";
 inline constexpr char kApplyFailed[] = "Apply Failed";
 inline constexpr char kUnsafeName[] = "Unsafe file name:";
+inline constexpr char kWriteFailed[] = "Write Failed:";
 inline constexpr char kSavedToFile[] = "The information has been saved to file:exception/response.txt";
 inline constexpr size_t kLongAnswer = 128;
 inline constexpr int32_t kInMemoryPatchCode = 10000;

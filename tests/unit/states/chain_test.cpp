@@ -1,0 +1,456 @@
+// The chain states on a recording host: what each state reads, writes, asks
+// for and hands over to, for the branches of the transition graph.
+#include <gtest/gtest.h>
+
+#include "patch/file_io.h"
+#include "patch/json_util.h"
+#include "patch/md5.h"
+#include "states/apply_update_state.h"
+#include "states/check_version_state.h"
+#include "states/download_files_state.h"
+#include "states/enter_game_state.h"
+#include "states/gate_answer.h"
+#include "states/prepare_state.h"
+#include "tests/unit/states/fake_host.h"
+
+namespace zrn::states::test {
+namespace {
+
+std::string Entry(const std::string& content) {
+  return "{\"md5\": \"" + Md5Hex(content) + "\", \"size\": " + std::to_string(content.size()) + "}";
+}
+
+// A game gate answer; `cdn` is a map text or empty.
+std::string GameGate(const std::string& cdn = "") {
+  Json::Value answer(Json::objectValue);
+  answer["DlcAddr"] = "https://cdn/";
+  if (!cdn.empty()) answer["CDN"] = cdn;
+  return JsonToText(answer);
+}
+
+class ChainTest : public ::testing::Test {
+ protected:
+  void Write(const std::string& relative, const std::string& bytes) { folder_.WriteFile(relative, bytes); }
+  std::string Read(const std::string& relative) { return folder_.ReadFile(relative); }
+  bool Exists(const std::string& relative) { return FileExists(folder_.Join(relative)); }
+  FakeTransfers& net() { return host_.fake(); }
+  void Start(std::unique_ptr<State> state) { host_.machine.SetState(std::move(state)); }
+
+  TempFolder folder_;
+  FakeHost host_{folder_.path()};
+};
+
+TEST_F(ChainTest, GatePathForms) {
+  EXPECT_EQ(GatePath(host_.state), "get/urls?key=WIN10_&udid=DEVICE1");
+  host_.state.localGameVersion = "1_0_0";
+  EXPECT_EQ(GatePath(host_.state), "get/urls?key=WIN10_1_0_0&udid=DEVICE1");
+  host_.state.gate.gateKey = " my key\t";
+  host_.state.gate.qaGate = true;
+  EXPECT_EQ(GatePath(host_.state), "get/urls?key=mykey&udid=DEVICE1&is_qa=true");
+}
+
+TEST_F(ChainTest, GateFailureEndsInTheErrorBoxInGameModeAndSilentlyInLauncherMode) {
+  net().answers["get/urls"] = {-2, "", "Couldn't connect"};
+  Start(std::make_unique<PrepareState>(host_, kGameMode));
+  host_.RunTicks(1);
+  ASSERT_EQ(host_.currentType(), kTypeException);
+  EXPECT_EQ(host_.machine.current()->errorText(), "Request Failed:Couldn't connect");
+  EXPECT_EQ(host_.dialogs.size(), 1u);
+
+  FakeHost launcher(folder_.Join("other"));
+  launcher.fake().answers["get/urls"] = {-2, "", "Couldn't connect"};
+  launcher.machine.SetState(std::make_unique<PrepareState>(launcher, kLauncherMode));
+  launcher.RunTicks(1);
+  EXPECT_EQ(launcher.currentType(), kTypeEnterGame);
+  EXPECT_TRUE(launcher.dialogs.empty());
+}
+
+TEST_F(ChainTest, GameAnswersThatCannotBeUsed) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string errorText;
+    bool savedToFile;
+  };
+  const std::string longBody = "<html>" + std::string(200, 'x') + "</html>";
+  const Case cases[] = {
+      {"short unparsable", "oops", "Parse Failed:", false},
+      {"long unparsable", longBody, "Parse Failed:", true},
+      {"no DlcAddr", R"({"Other": 1})", "Invalid DlcAddr", false},
+  };
+  for (const Case& c : cases) {
+    TempFolder root;
+    FakeHost host(root.path());
+    host.fake().answers["get/urls"] = {0, c.body, ""};
+    host.machine.SetState(std::make_unique<PrepareState>(host, kGameMode));
+    host.RunTicks(1);
+    ASSERT_EQ(host.currentType(), kTypeException) << c.name;
+    const State& failed = *host.machine.current();
+    EXPECT_EQ(failed.errorText().rfind(c.errorText, 0), 0u) << c.name << ": " << failed.errorText();
+    if (c.savedToFile) {
+      EXPECT_EQ(failed.errorDetail(), "The information has been saved to file:exception/response.txt");
+      EXPECT_EQ(root.ReadFile("exception/response.txt"), c.body);
+    } else {
+      EXPECT_EQ(failed.errorDetail(), c.body) << c.name;
+    }
+  }
+}
+
+TEST_F(ChainTest, CdnInTheGateAnswerSkipsTheRemoteRequest) {
+  const std::string map = R"({"a.bin": )" + Entry("A") + R"(, "version": {"md5": "1_0_1", "size": 0}})";
+  net().answers["get/urls"] = {0, GameGate(map), ""};
+  Start(std::make_unique<PrepareState>(host_, kGameMode));
+  EXPECT_EQ(net().addresses, std::vector<std::string>{"https://cdn/"});
+  host_.RunTicks(1);
+  EXPECT_EQ(host_.currentType(), kTypeCheckVersion);
+  EXPECT_EQ(Read("game/tmp_version_map.txt"), map);
+  EXPECT_EQ(net().requests.size(), 1u);
+}
+
+TEST_F(ChainTest, WithoutCdnTheRemoteMapIsFetched) {
+  const std::string map = R"({"a.bin": )" + Entry("A") + R"(, "version": {"md5": "1_0_1", "size": 0}})";
+  net().answers["get/urls"] = {0, GameGate(), ""};
+  net().answers["version_map.txt"] = {0, map, ""};
+  Start(std::make_unique<PrepareState>(host_, kGameMode));
+  host_.RunTicks(1);
+  EXPECT_EQ(host_.currentType(), kTypeRequestRemote);
+  host_.RunTicks(1);
+  EXPECT_EQ(host_.currentType(), kTypeCheckVersion);
+  EXPECT_EQ(net().requests.back(), "version_map.txt");
+  EXPECT_EQ(host_.state.targetGameVersion, "1_0_1");
+  EXPECT_EQ(host_.state.remoteVersion, "1_0_1");
+  EXPECT_TRUE(host_.Sent(kMsgStateProgress, 0, 95));
+}
+
+TEST_F(ChainTest, AnInvalidLocalMapMakesTheGameFolderHashedWithoutWorkingFolders) {
+  Write("game/version_map.txt", "{ not json");
+  Write("game/a.bin", "A");
+  Write("game/sub/b.bin", "BB");
+  Write("game/save/gid.txt", "id");
+  Write("game/update/x", "x");
+  Write("game/cef_temp/y", "y");
+  net().answers["get/urls"] = {0, GameGate(), ""};
+  net().answers["version_map.txt"] = {0, R"({"version": {"md5": "1_0_1"}})", ""};
+  Start(std::make_unique<PrepareState>(host_, kGameMode));
+  host_.RunTicks(2);
+  // The local map was consumed by the comparison: everything it held is stale.
+  auto* check = dynamic_cast<CheckVersionState*>(host_.machine.current());
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check->stale(), (std::vector<std::string>{"a.bin", "sub/b.bin", "version_map.txt"}));
+  EXPECT_TRUE(host_.Sent(kMsgStateProgress, 0, 90));
+}
+
+TEST_F(ChainTest, LauncherModeReadsOthersAndWritesTransToGame) {
+  Json::Value others(Json::objectValue);
+  others["DlcAddr"].append("https://l1/");
+  others["DlcAddr"].append("https://l2/");
+  others["PatchOption"] = 0;
+  others["PreDlcCheck"] = true;
+  others["TransToGame"]["server"] = 7;
+  others["ForceUpdateLauncher"] = "yes";
+  others["ActivityAddr"] = "https://activity/";
+  Json::Value answer(Json::objectValue);
+  answer["Others"] = JsonToText(others);
+  net().answers["get/urls"] = {0, JsonToText(answer), ""};
+  Write("launcher.exe", "ELF");
+  Start(std::make_unique<PrepareState>(host_, kLauncherMode));
+  EXPECT_EQ(net().addresses, (std::vector<std::string>{"https://l1/", "https://l2/"}));
+  EXPECT_EQ(host_.state.patchOption, 0);
+  EXPECT_TRUE(host_.state.preDownloadCheck);
+  EXPECT_TRUE(host_.state.forceUpdateLauncher);
+  EXPECT_EQ(host_.state.activityAddr, "https://activity/");
+  Json::Value written;
+  ASSERT_TRUE(ParseJson(Read("save/TransToGame"), &written));
+  EXPECT_EQ(written["server"].asInt(), 7);
+  EXPECT_EQ(host_.state.Map(kLocalLauncherKey).at("launcher.exe").md5, Md5Hex("ELF"));
+}
+
+TEST_F(ChainTest, CheckVersionChoosesPatchesOnlyWithAnOptionAndAVersion) {
+  struct Case {
+    int32_t patchOption;
+    const char* version;
+    int32_t next;
+  };
+  for (const Case& c : {Case{2, "1_0_0", kTypeRequestPatch}, Case{0, "1_0_0", kTypeDownloadFiles},
+                        Case{2, "", kTypeDownloadFiles}}) {
+    TempFolder root;
+    FakeHost host(root.path());
+    host.state.patchOption = c.patchOption;
+    host.state.localGameVersion = c.version;
+    host.state.Map(kRemoteGameKey) = {{"a", {"1", 1}}};
+    host.state.Map(kGamePatchKey) = {{"stale patch", {"1", 1}}};
+    host.machine.SetState(std::make_unique<CheckVersionState>(host, kGameMode));
+    host.machine.Update();
+    EXPECT_EQ(host.currentType(), c.next) << c.patchOption << " " << c.version;
+  }
+}
+
+TEST_F(ChainTest, UnsafeServerNamesFailTheChainBeforeAnythingIsWritten) {
+  host_.state.Map(kRemoteGameKey) = {{"ok.bin", {"1", 1}}, {"../escape.bin", {"2", 1}}};
+  Start(std::make_unique<CheckVersionState>(host_, kGameMode));
+  host_.machine.Update();
+  ASSERT_EQ(host_.currentType(), kTypeException);
+  EXPECT_EQ(host_.machine.current()->errorText(), "Unsafe file name:../escape.bin");
+  EXPECT_TRUE(net().files.empty());
+}
+
+TEST_F(ChainTest, ApplyListOfTheSameTargetSkipsInstalledFiles) {
+  struct Case {
+    const char* listVersion;
+    size_t remaining;
+    bool listKept;
+  };
+  for (const Case& c : {Case{"2_0_0", 1, true}, Case{"1_9_0", 2, false}}) {
+    TempFolder root;
+    FakeHost host(root.path());
+    host.state.targetGameVersion = "2_0_0";
+    host.state.patchOption = 0;
+    host.state.Map(kRemoteGameKey) = {{"a", {"1", 1}}, {"b", {"2", 1}}};
+    root.WriteFile("update/apply_list.txt",
+                   std::string(R"({"version": ")") + c.listVersion + R"(", "fileList": ["a"]})");
+    host.machine.SetState(std::make_unique<CheckVersionState>(host, kGameMode));
+    host.machine.Update();
+    EXPECT_EQ(host.state.Map(kUpdateGameKey).size(), c.remaining) << c.listVersion;
+    EXPECT_EQ(FileExists(root.Join("update/apply_list.txt")), c.listKept) << c.listVersion;
+  }
+}
+
+TEST_F(ChainTest, NothingToFetchInstallsTheServerMapAndRests) {
+  host_.state.Map(kLocalGameKey) = {{"a", {"1", 1}}};
+  host_.state.Map(kRemoteGameKey) = {{"a", {"1", 1}}, {"version", {"1_0_1", 0}}};
+  Write("game/tmp_version_map.txt", R"({"a": {"md5": "1", "size": 1}, "version": {"md5": "1_0_1"}})");
+  Start(std::make_unique<CheckVersionState>(host_, kGameMode));
+  host_.machine.Update();
+  EXPECT_EQ(host_.currentType(), kTypeEnterGame);
+  EXPECT_FALSE(Exists("game/tmp_version_map.txt"));
+  EXPECT_EQ(host_.state.localGameVersion, "1_0_1");
+}
+
+TEST_F(ChainTest, LauncherSkinNoLongerListedIsRemovedAndReloadedBeforeResting) {
+  Write("resources.zip", "skin");
+  host_.state.Map(kLocalLauncherKey) = {{"resources.zip", {"s", 4}}, {"launcher.exe", {"e", 3}}};
+  host_.state.Map(kRemoteLauncherKey) = {{"launcher.exe", {"e", 3}}};
+  Start(std::make_unique<CheckVersionState>(host_, kLauncherMode));
+  host_.machine.Update();
+  EXPECT_FALSE(Exists("resources.zip"));
+  EXPECT_EQ(host_.state.resourcesChanged, -1);
+  ASSERT_EQ(host_.reloads.size(), 1u);
+  EXPECT_EQ(host_.currentType(), kTypeCheckVersion);
+  host_.machine.Update();  // waits for the UI
+  EXPECT_EQ(host_.currentType(), kTypeCheckVersion);
+  host_.reloads[0]();
+  EXPECT_EQ(host_.currentType(), kTypeEnterGame);
+}
+
+TEST_F(ChainTest, DownloadsPatchesForListedNamesAndWholeFilesOtherwise) {
+  host_.state.localGameVersion = "1_0_0";
+  host_.state.Map(kUpdateGameKey) = {{"a.bin", {"ma", 10}}, {"b.bin", {"mb", 20}}, {"c.bin", {"mc", 30}}};
+  host_.state.Map(kGamePatchKey) = {{"a.bin", {"pa", 3}}, {"c.bin", {"pc", 4}}};
+  Write("update/patch_refused.txt", R"(["c.bin"])");
+  Start(std::make_unique<DownloadFilesState>(host_, kGameMode));
+  ASSERT_EQ(net().files.size(), 3u);
+  EXPECT_EQ(net().files[0].path, "patchs/1_0_0/a.bin.patch");
+  EXPECT_EQ(net().files[0].file, folder_.Join("update/a.bin.patch"));
+  EXPECT_EQ(net().files[0].md5, "pa");
+  EXPECT_EQ(net().files[1].path, "b.bin");
+  EXPECT_EQ(net().files[2].path, "c.bin");  // its patch failed before: whole
+  EXPECT_EQ(net().total, 3 + 20 + 30);
+  EXPECT_EQ(net().cancels, std::vector<int32_t>{0});
+  host_.machine.DeliverFileDone(kTypeDownloadFiles, 0, "u", "");
+  host_.machine.DeliverFileDone(kTypeDownloadFiles, 0, "u", "");
+  host_.machine.Update();
+  EXPECT_EQ(host_.currentType(), kTypeDownloadFiles);
+  host_.machine.DeliverFileDone(kTypeDownloadFiles, 0, "u", "");
+  host_.machine.Update();
+  EXPECT_EQ(host_.currentType(), kTypeApplyUpdate);
+  EXPECT_EQ(net().reports, (std::vector<std::string>{"done", "17 download_game_finish"}));
+}
+
+TEST_F(ChainTest, AFailedDownloadEndsTheChainByMode) {
+  for (int32_t mode : {kGameMode, kLauncherMode}) {
+    TempFolder root;
+    FakeHost host(root.path());
+    host.state.Map(mode == kGameMode ? kUpdateGameKey : kUpdateLauncherKey) = {{"a", {"m", 1}}};
+    host.machine.SetState(std::make_unique<DownloadFilesState>(host, mode));
+    host.machine.DeliverFileDone(kTypeDownloadFiles, -4, "https://cdn/a", "check md5 error");
+    host.machine.Update();
+    EXPECT_EQ(host.currentType(), mode == kGameMode ? kTypeException : kTypeEnterGame);
+  }
+}
+
+TEST_F(ChainTest, PreDownloadedFilesAreReusedWithoutTransfer) {
+  host_.state.targetGameVersion = "2_0_0";
+  host_.state.Map(kUpdateGameKey) = {{"a.bin", {Md5Hex("AAA"), 3}}, {"b.bin", {Md5Hex("BBB"), 3}}};
+  Write("update/predownload/2_0_0/" + Md5Hex("AAA"), "AAA");
+  Write("update/predownload/2_0_0/" + Md5Hex("BBB"), "BB");  // incomplete: resumes
+  Write("update/predownload/2_0_0/" + Md5Hex("BBB") + ".cfg", "{}");
+  Write("update/predownload/2_0_0/tmp_predownload_version_map.txt", "{}");
+  Start(std::make_unique<DownloadFilesState>(host_, kGameMode));
+  EXPECT_EQ(Read("update/a.bin"), "AAA");
+  EXPECT_EQ(Read("update/b.bin"), "BB");
+  EXPECT_TRUE(Exists("update/b.bin.cfg"));
+  ASSERT_EQ(net().files.size(), 1u);
+  EXPECT_EQ(net().files[0].path, "b.bin");
+  ASSERT_EQ(host_.dialogs.size(), 1u);
+  EXPECT_EQ(host_.dialogs[0].content, "STRING_ERROR_DLC_CLOSE");
+}
+
+TEST_F(ChainTest, GameApplyInstallsFilesThenTheMap) {
+  host_.state.targetGameVersion = "1_0_1";
+  host_.state.patchOption = 0;
+  host_.state.Map(kUpdateGameKey) = {{"a.bin", {Md5Hex("new a"), 5}},
+                                     {"ZERATHYN_Data/Resources/unity_default_resources", {"u", 1}},
+                                     {"launcher.exe", {"l", 1}}};
+  Write("game/a.bin", "old a");
+  Write("update/a.bin", "new a");
+  Write("update/ZERATHYN_Data/Resources/unity_default_resources", "unity");
+  Write("update/launcher.exe", "not for the game");
+  Write("game/tmp_version_map.txt", R"({"version": {"md5": "1_0_1"}})");
+  Start(std::make_unique<ApplyUpdateState>(host_, kGameMode));
+  host_.machine.Update();
+  EXPECT_EQ(Read("game/a.bin"), "new a");
+  EXPECT_EQ(Read("game/ZERATHYN_Data/Resources/unity default resources"), "unity");
+  EXPECT_FALSE(Exists("game/launcher.exe"));
+  EXPECT_FALSE(Exists("game/tmp_version_map.txt"));
+  EXPECT_FALSE(Exists("update/apply_list.txt"));
+  EXPECT_EQ(host_.state.localGameVersion, "1_0_1");
+  host_.machine.Update();
+  EXPECT_EQ(host_.currentType(), kTypeEnterGame);
+}
+
+TEST_F(ChainTest, AFailingPatchKeepsTheOldFileAndIsFetchedWholeNextTime) {
+  host_.state.targetGameVersion = "1_0_1";
+  host_.state.patchOption = 2;
+  host_.state.Map(kUpdateGameKey) = {{"a.bin", {Md5Hex("new a"), 5}}, {"b.bin", {Md5Hex("new b"), 5}}};
+  host_.state.Map(kGamePatchKey) = {{"a.bin", {"p", 9}}};
+  Write("game/a.bin", "old a");
+  Write("update/a.bin.patch", "not a patch");
+  Write("update/b.bin", "new b");
+  Write("game/tmp_version_map.txt", R"({"version": {"md5": "1_0_1"}})");
+  Start(std::make_unique<ApplyUpdateState>(host_, kGameMode));
+  host_.machine.Update();
+  EXPECT_EQ(Read("game/a.bin"), "old a");
+  EXPECT_EQ(Read("game/b.bin"), "new b");
+  EXPECT_TRUE(Exists("game/tmp_version_map.txt"));
+  std::vector<std::string> refused;
+  ASSERT_TRUE(ReadJsonStringList(folder_.Join("update/patch_refused.txt"), &refused));
+  EXPECT_EQ(refused, std::vector<std::string>{"a.bin"});
+  auto* apply = host_.machine.current();
+  EXPECT_EQ(apply->errorText(), "Apply Failed");
+  EXPECT_EQ(apply->errorDetail().rfind(" a.bin(", 0), 0u) << apply->errorDetail();
+  ApplyList list;
+  ASSERT_TRUE(list.Read(folder_.Join("update/apply_list.txt")));
+  EXPECT_EQ(list.fileList, std::vector<std::string>{"b.bin"});
+  host_.machine.Update();
+  EXPECT_EQ(host_.currentType(), kTypeException);
+}
+
+TEST_F(ChainTest, LauncherApplyStagesWhatCannotBeReplacedWhileRunning) {
+  host_.state.patchOption = 0;
+  host_.state.Map(kUpdateLauncherKey) = {{"launcher.exe", {"e", 1}}, {"cef/lib.so", {"c", 1}},
+                                         {"Font.ttf", {"f", 1}}, {"resources.zip", {"r", 1}},
+                                         {"notes/readme.txt", {"n", 1}}};
+  for (const char* name : {"launcher.exe", "cef/lib.so", "Font.ttf", "resources.zip", "notes/readme.txt"}) {
+    Write(std::string("update/") + name, name);
+  }
+  Write("tmp_launcher_version_map.txt", R"({"list": {}, "version": "1.0.1"})");
+  Start(std::make_unique<ApplyUpdateState>(host_, kLauncherMode));
+  EXPECT_EQ(Read("resources.zip"), "resources.zip");
+  EXPECT_EQ(Read("notes/readme.txt"), "notes/readme.txt");
+  EXPECT_TRUE(Exists("update/launcher.exe"));
+  EXPECT_TRUE(Exists("update/cef/lib.so"));
+  EXPECT_FALSE(Exists("cef/lib.so"));
+  std::vector<std::string> cef, fonts;
+  ASSERT_TRUE(ReadJsonStringList(folder_.Join("update/cef_update.txt"), &cef));
+  ASSERT_TRUE(ReadJsonStringList(folder_.Join("update/font_update.txt"), &fonts));
+  EXPECT_EQ(cef, std::vector<std::string>{"cef/lib.so"});
+  EXPECT_EQ(fonts, std::vector<std::string>{"Font.ttf"});
+  EXPECT_TRUE(host_.state.launcherExeUpdatePending && host_.state.browserUpdatePending &&
+              host_.state.fontUpdatePending);
+  EXPECT_EQ(host_.state.resourcesChanged, 1);
+  EXPECT_EQ(host_.state.launcherVersion, "1.0.1");
+  host_.machine.Update();
+  ASSERT_EQ(host_.reloads.size(), 1u);
+  host_.reloads[0]();
+  EXPECT_EQ(host_.currentType(), kTypeEnterGame);
+}
+
+TEST_F(ChainTest, EnterGameStartsTheGameWithTheMapDigestAndHandOverFiles) {
+  Write("game/version_map.txt", "{}");
+  Write("save/gid.txt", "install-1");
+  Write("save/TransToGame", "{\"a\": 1}");
+  host_.state.startGameAfterCheck = true;
+  Start(std::make_unique<EnterGameState>(host_));
+  EXPECT_EQ(host_.gameStarts, std::vector<std::string>{Md5Hex("{}")});
+  EXPECT_EQ(Read("game/save/gid.txt"), "install-1");
+  EXPECT_EQ(Read("game/save/TransToGame"), "{\"a\": 1}");
+  EXPECT_FALSE(Exists("save/gid.txt"));
+  EXPECT_TRUE(host_.Sent(kMsgGameStarting, 0, 0));
+  EXPECT_FALSE(host_.first);
+}
+
+TEST_F(ChainTest, EnterGameWithoutAMapShowsTheCheckNotice) {
+  host_.state.startGameAfterCheck = true;
+  Start(std::make_unique<EnterGameState>(host_));
+  EXPECT_TRUE(host_.gameStarts.empty());
+  ASSERT_EQ(host_.dialogs.size(), 1u);
+  EXPECT_EQ(host_.dialogs[0].content, "STRING_ERROR_CHECK_GAME_FAILED");
+}
+
+TEST_F(ChainTest, RestartQuestionComesOnceAndBlocksTheGameStart) {
+  Write("game/version_map.txt", "{}");
+  host_.state.launcherExeUpdatePending = true;
+  host_.state.startGameAfterCheck = true;
+  Start(std::make_unique<EnterGameState>(host_));
+  ASSERT_EQ(host_.dialogs.size(), 1u);
+  EXPECT_EQ(host_.dialogs[0].noButton, "STRING_CANCEL");
+  EXPECT_TRUE(host_.gameStarts.empty());
+  host_.dialogs[0].callback(kAnswerNo);
+  EXPECT_EQ(host_.restarts, 0);
+  host_.machine.SetState(std::make_unique<CheckVersionState>(host_, kGameMode));
+  host_.machine.SetState(std::make_unique<EnterGameState>(host_));
+  EXPECT_EQ(host_.dialogs.size(), 1u);
+  EXPECT_EQ(host_.gameStarts.size(), 1u);
+}
+
+TEST_F(ChainTest, GameEntryPeriodsFollowTheGateSettings) {
+  struct Case {
+    int32_t update;
+    int32_t recheck;
+    int32_t poll;
+  };
+  for (const Case& c : {Case{0, 43200000, 1860000}, Case{100, 43200000, 1860000}, Case{5, 300000, 360000}}) {
+    host_.state.gate.updateInterval = c.update;
+    EnterGameState state(host_);
+    state.Enter(nullptr);
+    EXPECT_EQ(state.recheckPeriod(), c.recheck) << c.update;
+    EXPECT_EQ(state.pollPeriod(), c.poll) << c.update;
+  }
+}
+
+TEST_F(ChainTest, PollFindsANewGameVersionAndNoNextRelease) {
+  host_.state.localGameVersion = "1_0_0";
+  net().answers["get/urls"] = {0, GameGate(), ""};
+  net().answers["version_map.txt"] = {0, R"({"version": {"md5": "1_0_1"}})", ""};
+  Start(std::make_unique<EnterGameState>(host_));
+  host_.machine.Update();
+  EXPECT_EQ(net().requests, (std::vector<std::string>{"get/urls?key=WIN10_1_0_0&udid=DEVICE1", "version_map.txt"}));
+  EXPECT_EQ(host_.state.targetGameVersion, "1_0_1");
+  EXPECT_TRUE(host_.Sent(kMsgGameUpdateAvailable, 0, 0));
+  EXPECT_TRUE(host_.Sent(kMsgPreDownloadPage, 0, 0));
+  // The next poll waits for its period.
+  host_.now += 1000;
+  host_.machine.Update();
+  EXPECT_EQ(net().requests.size(), 2u);
+  EXPECT_GT(host_.machine.NextUpdateDue(host_.now), 0);
+}
+
+TEST_F(ChainTest, NoPollWithoutAnInstalledGame) {
+  Start(std::make_unique<EnterGameState>(host_));
+  host_.machine.Update();
+  EXPECT_TRUE(net().requests.empty());
+  EXPECT_EQ(net().queuedPostCalls, 1);
+}
+
+}  // namespace
+}  // namespace zrn::states::test
