@@ -23,12 +23,6 @@ bool IsReadableFile(const std::string& path) {
   return regular;
 }
 
-// The launcher folder followed by "Zerathyn Game" ("./" when unknown).
-std::string GameFolderBeside(const std::string& launcherFolder) {
-  const std::string folder = launcherFolder.empty() ? "./" : NormalizePath(launcherFolder, true);
-  return folder + kDefaultGameFolderName;
-}
-
 }  // namespace
 
 std::string DefaultGamePath(const std::string& launcherFolder) {
@@ -37,7 +31,7 @@ std::string DefaultGamePath(const std::string& launcherFolder) {
     std::string itself = NormalizePath(launcherFolder, false);
     return itself.empty() ? folder : itself;  // the root folder keeps its "/"
   }
-  return GameFolderBeside(launcherFolder);
+  return DefaultGameFolderFor(launcherFolder);
 }
 
 std::string ReadInstallId(const std::string& saveFolder, const std::string& gamePath) {
@@ -71,7 +65,7 @@ SettingsStartupFlags RunSettingsStartup(const SettingsStartupInput& input, UserS
 
   *installId = ReadInstallId(input.saveFolder, settings->gamePath);
 
-  if (settings->gamePath.empty()) settings->gamePath = GameFolderBeside(input.launcherFolder);
+  if (settings->gamePath.empty()) settings->gamePath = DefaultGameFolderFor(input.launcherFolder);
 
   // For this run only: the file keeps the stored index.
   if (const int overridden = LanguageIndex(input.languageOverride); overridden >= 0) {
