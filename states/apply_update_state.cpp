@@ -33,6 +33,7 @@ void ApplyUpdateState::Enter(State* /*previous*/) {
   SetExitRequested(false);
   const std::string refusedPath = JoinPath(data().folders.update, kPatchRefusedFile);
   if (!ReadJsonStringList(refusedPath, &refused_)) refused_.clear();
+  fetchedWhole_.insert(refused_.begin(), refused_.end());
   if (gameMode()) {
     StartGameApply();
   } else {
@@ -41,6 +42,10 @@ void ApplyUpdateState::Enter(State* /*previous*/) {
 }
 
 bool ApplyUpdateState::UsePatches() { return data().patchOption > 0 && !data().Map(files_.patchKey).empty(); }
+
+bool ApplyUpdateState::CameAsPatch(const std::string& name, bool usePatches) {
+  return usePatches && data().Map(files_.patchKey).count(name) != 0 && fetchedWhole_.count(name) == 0;
+}
 
 void ApplyUpdateState::StartGameApply() {
   const std::string listPath = JoinPath(data().folders.update, kApplyListFile);
@@ -93,10 +98,9 @@ void ApplyUpdateState::RunGameSlice() {
   }
   applyList_.Write(JoinPath(data().folders.update, kApplyListFile));
   if (usePatches) {
-    const VersionMap& patches = data().Map(files_.patchKey);
     for (const std::string& name : applyList_.fileList) {
       std::string patch;
-      if (patches.count(name) != 0 && ConfinedJoin(data().folders.update, name + kPatchSuffix, &patch)) {
+      if (CameAsPatch(name, true) && ConfinedJoin(data().folders.update, name + kPatchSuffix, &patch)) {
         RemoveFile(patch);
       }
     }
@@ -110,7 +114,7 @@ std::string ApplyUpdateState::ApplyGameFile(const std::string& name, bool usePat
     return name;
   }
   CreateParentFolder(destination);
-  if (usePatches && data().Map(files_.patchKey).count(name) != 0) {
+  if (CameAsPatch(name, usePatches)) {
     const int32_t code = ApplyPatchChecked(name, destination, source);
     if (code != 0) return FailureEntry(name, code);
   }
@@ -176,7 +180,6 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
   RemoveFile(cefList);
   RemoveFile(fontList);
   const bool usePatches = UsePatches();
-  const VersionMap& patches = d.Map(files_.patchKey);
   std::string errors;
   std::vector<std::string> cefNames, fontNames, appliedPatches;
   for (const auto& [name, entry] : d.Map(files_.updateKey)) {
@@ -186,7 +189,7 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
       continue;
     }
     CreateParentFolder(destination);
-    if (usePatches && patches.count(name) != 0) {
+    if (CameAsPatch(name, usePatches)) {
       const int32_t code = ApplyPatchChecked(name, destination, source);
       if (code != 0) {
         errors += " " + FailureEntry(name, code);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,12 +45,16 @@ class ApplyUpdateState : public State {
                                           const std::string& source);
   void RefusePatch(const std::string& name);
   [[nodiscard]] bool UsePatches();
+  // Whether `name` came as a patch: listed in the patch map and not refused
+  // before this apply (those were fetched whole).
+  [[nodiscard]] bool CameAsPatch(const std::string& name, bool usePatches);
 
   ModeFiles files_;
   int32_t total_ = 0;
   std::deque<std::string> pending_;
   std::vector<std::string> failed_;
   std::vector<std::string> refused_;
+  std::set<std::string> fetchedWhole_;
   ApplyList applyList_;
 };
 

@@ -1,0 +1,292 @@
+// Whole chains on the real worker thread with the launcher context, the
+// Downloader and a real nginx (TLS, HTTP/2) serving releases that the
+// publishing tool made: install from nothing, update by patches and whole
+// files, repair, refusal of hostile names, a patch on a changed old file,
+// and a launcher update that stages what the replace run finishes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <random>
+#include <thread>
+
+#include "app/launcher_context.h"
+#include "app/misc_thread.h"
+#include "kit/base/thread_manager.h"
+#include "patch/file_io.h"
+#include "patch/json_util.h"
+#include "patch/make_version.h"
+#include "patch/path_util.h"
+#include "states/state_names.h"
+#include "tests/support/nginx_server.h"
+#include "tests/support/temp_folder.h"
+#include "tools/publish/gate_writer.h"
+#include "tools/publish/release_publisher.h"
+
+namespace zrn::test {
+namespace {
+
+using publish::ReleaseKind;
+
+std::string Seeded(size_t length, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::string bytes(length, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random() & 0xff);
+  return bytes;
+}
+
+class StateChainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nginx_ = std::make_unique<NginxServer>(NginxOptions{.documentRoot = served_.path()});
+    Json::Value gate(Json::objectValue);
+    gate["GateURLs"].append(nginx_->BaseUrl() + "gate/");
+    gate["CaFile"] = nginx_->caFile();
+    home_.WriteFile("launcher/save/setting.json", JsonToText(gate));
+    game_ = home_.Join("launcher/game");
+    Json::Value settings(Json::objectValue);
+    settings["gamePath"] = game_;
+    home_.WriteFile("launcher/save/EnvConfig.json", JsonToText(settings));
+  }
+
+  void TearDown() override {
+    if (worker_) worker_->Stop();
+    worker_.reset();
+  }
+
+  // Publishes `files` (relative name -> bytes) as a release.
+  void PublishRelease(ReleaseKind kind, const std::string& version, const std::map<std::string, std::string>& files,
+                      std::vector<std::string> patchFrom = {}) {
+    TempFolder staging;
+    for (const auto& [name, bytes] : files) staging.WriteFile(name, bytes);
+    publish::ReleaseRequest request;
+    request.root = served_.path();
+    request.kind = kind;
+    request.version = version;
+    request.files = staging.path();
+    request.patch_from = std::move(patchFrom);
+    publish::ReleaseSummary summary;
+    std::string error;
+    ASSERT_TRUE(publish::ReleasePublisher(nullptr).Publish(request, &summary, &error)) << error;
+  }
+
+  void WriteGate(const std::string& gameVersion, const std::string& launcherVersion = "") {
+    publish::GateRequest request;
+    request.root = served_.path();
+    request.bases = {nginx_->BaseUrl()};
+    request.game_version = gameVersion;
+    request.launcher_version = launcherVersion;
+    std::string path, error;
+    ASSERT_TRUE(publish::GateWriter::Write(request, &path, &error)) << error;
+  }
+
+  void StartLauncher() {
+    ContextOptions options;
+    options.launcherFolder = home_.Join("launcher");
+    options.root = home_.Join("launcher");
+    options.localeLanguage = [] { return 0; };
+    context_.Init(options);
+    worker_ = std::make_unique<MiscThread>(context_.MakeWorkerHooks());
+    ASSERT_TRUE(worker_->StartWorker());
+  }
+
+  // Runs `task` on the worker and returns its result.
+  template <typename Result>
+  Result OnWorker(std::function<Result()> task) {
+    auto promise = std::make_shared<std::promise<Result>>();
+    std::future<Result> future = promise->get_future();
+    EXPECT_TRUE(kit::ThreadManager::PostTask(kit::kThreadWorker, [promise, task] { promise->set_value(task()); }));
+    return future.get();
+  }
+
+  int32_t CurrentType() {
+    return OnWorker<int32_t>([this] { return context_.machine().currentType(); });
+  }
+
+  // Waits until the chain rests (game entry) or failed (exception).
+  int32_t WaitForChainEnd(int32_t startedFrom = -1) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const int32_t type = CurrentType();
+      if ((type == states::kTypeEnterGame || type == states::kTypeException) && type != startedFrom) return type;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1;
+  }
+
+  // Starts a game check and waits for its end.
+  int32_t CheckGameAndWait() {
+    context_.CheckGame(false);
+    // The posted check has replaced the resting state once this probe runs.
+    OnWorker<int>([] { return 0; });
+    return WaitForChainEnd();
+  }
+
+  std::string ErrorText() {
+    return OnWorker<std::string>([this] {
+      const states::State* state = context_.machine().current();
+      return state ? state->errorText() : std::string();
+    });
+  }
+
+  std::string GameFile(const std::string& name) {
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(game_ + "/" + name, &bytes)) << name;
+    return bytes;
+  }
+
+  std::string PublishedMap(const std::string& version) {
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(served_.Join("game/" + version + "/version_map.txt"), &bytes));
+    return bytes;
+  }
+
+  size_t Requests(const std::string& part) {
+    const std::string log = nginx_->AccessLog();
+    size_t count = 0;
+    for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) ++count;
+    return count;
+  }
+
+  TempHome home_;
+  TempFolder served_;
+  std::unique_ptr<NginxServer> nginx_;
+  Downloader downloader_;
+  LauncherContext context_{downloader_};
+  std::unique_ptr<MiscThread> worker_;
+  std::string game_;
+};
+
+std::map<std::string, std::string> FirstRelease() {
+  return {{"ZERATHYN.exe", Seeded(20000, 1)},
+          {"ZERATHYN_Data/level0", Seeded(300000, 2)},
+          {"ZERATHYN_Data/Resources/unity_default_resources", Seeded(5000, 3)},
+          {"notes.txt", "first notes"}};
+}
+
+std::map<std::string, std::string> SecondRelease() {
+  auto files = FirstRelease();
+  std::string& level = files["ZERATHYN_Data/level0"];
+  for (size_t i = 0; i < level.size(); i += 5000) level[i] = 'X';
+  files["notes.txt"] = "second notes, a little longer";
+  files["ZERATHYN_Data/level1"] = Seeded(40000, 4);
+  return files;
+}
+
+TEST_F(StateChainTest, InstallsFromNothingThenUpdatesByPatchesAndWholeFiles) {
+  PublishRelease(ReleaseKind::kGame, "1_0_0", FirstRelease());
+  WriteGate("1_0_0");
+  StartLauncher();
+  ASSERT_EQ(WaitForChainEnd(), states::kTypeEnterGame);  // the launcher's own check
+  ASSERT_EQ(CheckGameAndWait(), states::kTypeEnterGame) << ErrorText();
+  for (const auto& [name, bytes] : FirstRelease()) EXPECT_EQ(GameFile(name), bytes) << name;
+  EXPECT_EQ(GameFile("ZERATHYN_Data/Resources/unity default resources"),
+            FirstRelease()["ZERATHYN_Data/Resources/unity_default_resources"]);
+  EXPECT_EQ(GameFile("version_map.txt"), PublishedMap("1_0_0"));
+  EXPECT_FALSE(FileExists(game_ + "/tmp_version_map.txt"));
+
+  PublishRelease(ReleaseKind::kGame, "1_0_1", SecondRelease(), {"1_0_0"});
+  WriteGate("1_0_1");
+  ASSERT_EQ(CheckGameAndWait(), states::kTypeEnterGame) << ErrorText();
+  for (const auto& [name, bytes] : SecondRelease()) EXPECT_EQ(GameFile(name), bytes) << name;
+  EXPECT_EQ(GameFile("version_map.txt"), PublishedMap("1_0_1"));
+  EXPECT_EQ(OnWorker<std::string>([this] { return context_.data().localGameVersion; }), "1_0_1");
+  EXPECT_GE(Requests("patchs/1_0_0/ZERATHYN_Data/level0.patch"), 1u);
+  EXPECT_EQ(Requests("\"/game/1_0_1/ZERATHYN_Data/level0\""), 0u);
+  // Applied patches are cleaned up.
+  EXPECT_FALSE(FileExists(home_.Join("launcher/update/ZERATHYN_Data/level0.patch")));
+}
+
+TEST_F(StateChainTest, RepairFetchesOnlyTheDamagedFile) {
+  PublishRelease(ReleaseKind::kGame, "1_0_0", FirstRelease());
+  WriteGate("1_0_0");
+  StartLauncher();
+  ASSERT_EQ(WaitForChainEnd(), states::kTypeEnterGame);
+  ASSERT_EQ(CheckGameAndWait(), states::kTypeEnterGame) << ErrorText();
+  const size_t before = Requests("notes.txt");
+  ASSERT_TRUE(WriteWholeFile(game_ + "/notes.txt", "damaged"));
+  context_.RepairGame();
+  OnWorker<int>([] { return 0; });
+  ASSERT_EQ(WaitForChainEnd(), states::kTypeEnterGame) << ErrorText();
+  EXPECT_EQ(GameFile("notes.txt"), "first notes");
+  EXPECT_EQ(Requests("notes.txt"), before + 1);
+  EXPECT_EQ(Requests("level0"), 1u);
+  EXPECT_EQ(GameFile("version_map.txt"), PublishedMap("1_0_0"));
+}
+
+TEST_F(StateChainTest, HostileNamesInTheServerMapAreRefused) {
+  PublishRelease(ReleaseKind::kGame, "1_0_0", FirstRelease());
+  WriteGate("1_0_0");
+  served_.WriteFile("game/1_0_0/version_map.txt",
+                    R"({"../escaped.txt": {"md5": "0123456789abcdef0123456789abcdef", "size": 4},)"
+                    R"( "version": {"md5": "1_0_0", "size": 0}})");
+  served_.WriteFile("game/escaped.txt", "evil");
+  StartLauncher();
+  ASSERT_EQ(WaitForChainEnd(), states::kTypeEnterGame);
+  ASSERT_EQ(CheckGameAndWait(), states::kTypeException);
+  EXPECT_EQ(ErrorText(), "Unsafe file name:../escaped.txt");
+  EXPECT_FALSE(FileExists(home_.Join("launcher/escaped.txt")));
+  EXPECT_FALSE(FileExists(home_.Join("launcher/update/../escaped.txt")));
+  EXPECT_FALSE(FileExists(game_ + "/version_map.txt"));
+}
+
+TEST_F(StateChainTest, APatchOnAChangedOldFileIsNotInstalledAndHealsOnTheNextCheck) {
+  PublishRelease(ReleaseKind::kGame, "1_0_0", FirstRelease());
+  WriteGate("1_0_0");
+  StartLauncher();
+  ASSERT_EQ(WaitForChainEnd(), states::kTypeEnterGame);
+  ASSERT_EQ(CheckGameAndWait(), states::kTypeEnterGame) << ErrorText();
+  std::string changed = FirstRelease()["ZERATHYN_Data/level0"];
+  changed.replace(1000, 20000, Seeded(20000, 77));
+  ASSERT_TRUE(WriteWholeFile(game_ + "/ZERATHYN_Data/level0", changed));
+
+  PublishRelease(ReleaseKind::kGame, "1_0_1", SecondRelease(), {"1_0_0"});
+  WriteGate("1_0_1");
+  ASSERT_EQ(CheckGameAndWait(), states::kTypeException) << nginx_->AccessLog();
+  EXPECT_EQ(ErrorText(), "Apply Failed");
+  EXPECT_EQ(GameFile("ZERATHYN_Data/level0"), changed);
+  EXPECT_EQ(GameFile("notes.txt"), SecondRelease()["notes.txt"]);
+
+  ASSERT_EQ(CheckGameAndWait(), states::kTypeEnterGame) << ErrorText();
+  EXPECT_EQ(GameFile("ZERATHYN_Data/level0"), SecondRelease()["ZERATHYN_Data/level0"]);
+  EXPECT_EQ(GameFile("version_map.txt"), PublishedMap("1_0_1"));
+  EXPECT_EQ(Requests("\"/game/1_0_1/ZERATHYN_Data/level0\""), 1u);
+}
+
+TEST_F(StateChainTest, LauncherUpdateStagesExecutableBrowserFilesAndFonts) {
+  const std::string launcher = home_.Join("launcher");
+  const std::map<std::string, std::string> installed = {{"launcher.exe", "old launcher"},
+                                                        {"resources.zip", "old skin"}};
+  for (const auto& [name, bytes] : installed) home_.WriteFile("launcher/" + name, bytes);
+  ASSERT_TRUE(MakeVersion(launcher, "1.0.0"));
+  const std::map<std::string, std::string> release = {{"launcher.exe", "new launcher"},
+                                                      {"resources.zip", "new skin"},
+                                                      {"cef/libcef.so", "browser"},
+                                                      {"SourceHanSansCNBold.ttf", "font"}};
+  PublishRelease(ReleaseKind::kLauncher, "1.0.1", release);
+  PublishRelease(ReleaseKind::kGame, "1_0_0", FirstRelease());
+  WriteGate("1_0_0", "1.0.1");
+  StartLauncher();
+  ASSERT_EQ(WaitForChainEnd(), states::kTypeEnterGame);
+  std::string bytes;
+  EXPECT_TRUE(ReadWholeFile(launcher + "/update/launcher.exe", &bytes));
+  EXPECT_EQ(bytes, "new launcher");
+  EXPECT_TRUE(ReadWholeFile(launcher + "/launcher.exe", &bytes));
+  EXPECT_EQ(bytes, "old launcher");
+  EXPECT_TRUE(ReadWholeFile(launcher + "/resources.zip", &bytes));
+  EXPECT_EQ(bytes, "new skin");
+  std::vector<std::string> cef, fonts;
+  EXPECT_TRUE(ReadJsonStringList(launcher + "/update/cef_update.txt", &cef));
+  EXPECT_TRUE(ReadJsonStringList(launcher + "/update/font_update.txt", &fonts));
+  EXPECT_EQ(cef, std::vector<std::string>{"cef/libcef.so"});
+  EXPECT_EQ(fonts, std::vector<std::string>{"SourceHanSansCNBold.ttf"});
+  auto flags = OnWorker<std::vector<bool>>([this] {
+    const states::StateData& d = context_.data();
+    return std::vector<bool>{d.launcherExeUpdatePending, d.browserUpdatePending, d.fontUpdatePending};
+  });
+  EXPECT_EQ(flags, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(OnWorker<std::string>([this] { return context_.data().launcherVersion; }), "1.0.1");
+}
+
+}  // namespace
+}  // namespace zrn::test
