@@ -25,8 +25,10 @@ void RunLauncher(const LaunchCommand& command) {
   };
   hooks.worker = [&] { return context.MakeWorkerHooks(); };
   hooks.createUi = [&] {
-    endpoint = std::make_unique<MainWindowEndpoint>([&](uint32_t message, int64_t, int64_t lparam) -> int64_t {
+    endpoint = std::make_unique<MainWindowEndpoint>([&](uint32_t message, int64_t wparam, int64_t lparam) -> int64_t {
       if (message == kMsgShowLauncher || message == kMsgActivateWindow) endpoint->SetVisible(true);
+      // Another program asks for a game check (and a game start with flag 1).
+      if (message == kMsgShowLauncher && wparam == 1 && context.ChainIdle()) context.CheckGame(lparam == 1);
       if (message == states::kMsgGameWindow) context.RegisterGameWindow(lparam);
       return 0;
     });

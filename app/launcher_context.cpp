@@ -1,5 +1,7 @@
 #include "app/launcher_context.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -118,6 +120,7 @@ void LauncherContext::Tick() {
   machine_.Update();
   downloader_.Pump();
   useWebExtraParam_ = data_.useWebExtraParam;
+  currentType_ = machine_.currentType();
   ReapGames();
 }
 
@@ -271,6 +274,13 @@ bool LauncherContext::LoadLocalGameMap() {
 }
 
 void LauncherContext::StartGame(const std::string& argument) {
+  // Downloaded files carry no execute bit; the game's own executable needs one.
+  const std::string executable = JoinPath(data_.gamePath, states::kGameExecutable);
+  struct stat info {};
+  if (::stat(executable.c_str(), &info) == 0 && (info.st_mode & S_IXUSR) == 0) {
+    ::chmod(executable.c_str(), info.st_mode | S_IXUSR | ((info.st_mode & S_IRGRP) ? S_IXGRP : 0) |
+                                    ((info.st_mode & S_IROTH) ? S_IXOTH : 0));
+  }
   platform::SpawnOptions options;
   options.working_folder = data_.gamePath;
   options.new_session = true;
@@ -433,6 +443,11 @@ bool LauncherContext::GameUpdateAvailable() const {
 }
 
 bool LauncherContext::IsGameRunning() const { return states::IsGameRunning(); }
+
+bool LauncherContext::ChainIdle() const {
+  const int32_t type = currentType_;
+  return type == states::kTypeEnterGame || type == states::kTypeException;
+}
 
 UserSettings LauncherContext::settings() const {
   std::lock_guard<std::mutex> guard(lock_);

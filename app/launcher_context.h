@@ -138,6 +138,8 @@ class LauncherContext : public states::StateHost,
   [[nodiscard]] bool GameUpdateAvailable() const;
   [[nodiscard]] bool PreDownloadUnfinished() const;
   [[nodiscard]] bool IsGameRunning() const;
+  // Whether no chain is at work (resting, failed, or not started); any thread.
+  [[nodiscard]] bool ChainIdle() const;
 
   // Settings records (UI thread writes; copies for other threads).
   [[nodiscard]] UserSettings settings() const;
@@ -168,6 +170,7 @@ class LauncherContext : public states::StateHost,
   states::StateData data_;
   bool stateMachineStarted_ = false;
   std::atomic<bool> useWebExtraParam_{false};
+  std::atomic<int32_t> currentType_{states::kTypeNone};  // snapshot for other threads
 
   // Settings and records: written on the UI thread, read under the lock.
   mutable std::mutex lock_;
