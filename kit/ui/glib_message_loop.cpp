@@ -60,15 +60,13 @@ void GlibMessageLoop::PostTask(kit::Task task, kit::Micros delay) {
       });
   {
     std::lock_guard<std::mutex> lock(pending_->mutex);
-    if (pending_->quit) {
-      g_source_unref(source);  // runs the destroy notify: frees the payload
-      return;
+    if (!pending_->quit) {
+      pending_->sources.insert(source);
+      // Attached under the lock so Quit never sees a source without a context.
+      g_source_attach(source, g_main_context_default());
     }
-    pending_->sources.insert(source);
-    // Attached under the lock so Quit never sees a source without a context.
-    g_source_attach(source, g_main_context_default());
   }
-  g_source_unref(source);
+  g_source_unref(source);  // after a Quit this frees the payload: outside the lock
 }
 
 void GlibMessageLoop::Run() {
