@@ -1,0 +1,67 @@
+# Install rules and packages of the launcher.
+#
+# `cmake --install <build> --prefix <folder>` lays out a ready launcher folder:
+# launcher.exe, the skin archive "resources.zip" (once a target makes it), the
+# four built-in fonts and the "cef" marker folder that switches the embedded
+# browser on. CPack makes two packages of it: a .tar.gz of that folder, and a
+# .deb that puts the folder into /opt/zerathyn-launcher and adds a desktop
+# entry, an icon and the command `zerathyn-launcher`, which runs the launcher
+# from a copy in the player's own data folder (the launcher writes beside its
+# executable, which /opt does not allow).
+#
+# Target files are named through generator expressions, so this file may be
+# included before or after the targets are declared.
+include_guard(GLOBAL)
+
+set(ZRN_LAUNCHER_VERSION "1.0.0" CACHE STRING "Version of the launcher packages")
+set(ZRN_PACKAGE_FOLDER "/opt/zerathyn-launcher" CACHE STRING "Folder the .deb installs the launcher into")
+# The skin archive, made by the UI kit's build; installed only once it exists.
+set(ZRN_SKIN_ARCHIVE "${CMAKE_BINARY_DIR}/resources.zip" CACHE FILEPATH "The built skin archive resources.zip")
+
+set(zrn_packaging_dir ${CMAKE_CURRENT_LIST_DIR}/packaging)
+set(zrn_font_files Quadrat-Serial-Regular.ttf quadrat-serial-boldXXX.ttf SourceHanSansCNRegular.ttf
+                   SourceHanSansCNBold.ttf)
+list(TRANSFORM zrn_font_files PREPEND ${CMAKE_BINARY_DIR}/fonts/)
+
+# The launcher folder (component "launcher", installed by default).
+install(PROGRAMS $<TARGET_FILE:launcher> DESTINATION . COMPONENT launcher)
+install(FILES ${zrn_font_files} DESTINATION . COMPONENT launcher)
+install(FILES ${ZRN_SKIN_ARCHIVE} DESTINATION . COMPONENT launcher OPTIONAL)
+install(DIRECTORY DESTINATION cef COMPONENT launcher)
+
+# Desktop integration (component "desktop"): only the .deb carries it, below /usr.
+configure_file(${zrn_packaging_dir}/zerathyn-launcher.in ${CMAKE_BINARY_DIR}/packaging/zerathyn-launcher @ONLY)
+configure_file(${zrn_packaging_dir}/zerathyn-launcher.desktop.in
+               ${CMAKE_BINARY_DIR}/packaging/zerathyn-launcher.desktop @ONLY)
+install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/zerathyn-launcher DESTINATION bin
+        COMPONENT desktop EXCLUDE_FROM_ALL)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/zerathyn-launcher.desktop DESTINATION share/applications
+        COMPONENT desktop EXCLUDE_FROM_ALL)
+install(FILES ${zrn_packaging_dir}/zerathyn-launcher.svg DESTINATION share/icons/hicolor/scalable/apps
+        COMPONENT desktop EXCLUDE_FROM_ALL)
+install(FILES ${zrn_packaging_dir}/zerathyn-launcher.png DESTINATION share/icons/hicolor/256x256/apps
+        COMPONENT desktop EXCLUDE_FROM_ALL)
+
+set(CPACK_PACKAGE_NAME "zerathyn-launcher")
+set(CPACK_PACKAGE_VENDOR "Zerathyn")
+set(CPACK_PACKAGE_VERSION "${ZRN_LAUNCHER_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Launcher of the game Zerathyn: installs, updates and starts the game")
+set(CPACK_PACKAGE_CONTACT "Zerathyn launcher maintainers <launcher@zerathyn.invalid>")
+set(CPACK_GENERATOR "TGZ;DEB")
+set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/packages")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION "games")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zerathyn.invalid/")
+find_program(ZRN_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(ZRN_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  # Debian 12's runtime libraries of what the launcher links.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "libc6, libstdc++6, libcurl4, libssl3, zlib1g, libjsoncpp25, libzip4, libpugixml1v5, libfontconfig1, libcairo2, libpango-1.0-0, libpangocairo-1.0-0, libgtk-3-0, libwebkit2gtk-4.1-0, libayatana-appindicator3-1")
+endif()
+# The .deb installs two components at two places; the .tar.gz is the folder alone.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/packaging/cpack_options.cmake)
+configure_file(${zrn_packaging_dir}/cpack_options.cmake.in ${CPACK_PROJECT_CONFIG_FILE} @ONLY)
+include(CPack)
