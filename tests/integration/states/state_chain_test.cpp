@@ -178,6 +178,8 @@ TEST_F(StateChainTest, InstallsFromNothingThenUpdatesByPatchesAndWholeFiles) {
   WriteGate("1_0_0");
   StartLauncher();
   ASSERT_EQ(WaitForChainEnd(), states::kTypeEnterGame);  // the launcher's own check
+  // Resting without an installed game: the tick sleeps until the next timer (hours away).
+  EXPECT_GT(OnWorker<kit::Micros>([this] { return context_.NextTickDue(); }), kit::Micros(3600) * 1000000);
   ASSERT_EQ(CheckGameAndWait(), states::kTypeEnterGame) << ErrorText();
   for (const auto& [name, bytes] : FirstRelease()) EXPECT_EQ(GameFile(name), bytes) << name;
   EXPECT_EQ(GameFile("ZERATHYN_Data/Resources/unity default resources"),

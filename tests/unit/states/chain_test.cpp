@@ -318,6 +318,40 @@ TEST_F(ChainTest, GameApplyInstallsFilesThenTheMap) {
   EXPECT_EQ(host_.currentType(), kTypeEnterGame);
 }
 
+TEST_F(ChainTest, AnInterruptedGameApplyResumesWithoutFetchingAppliedFiles) {
+  host_.state.targetGameVersion = "1_0_1";
+  host_.state.patchOption = 0;
+  const VersionMap update = {{"a", {"ma", 1}}, {"b", {"mb", 1}}, {"c", {"mc", 1}}};
+  host_.state.Map(kUpdateGameKey) = update;
+  for (const char* name : {"a", "b", "c"}) Write(std::string("update/") + name, name);
+  Write("game/tmp_version_map.txt", R"({"version": {"md5": "1_0_1"}})");
+  host_.nowStep = 600;  // every file takes longer than half a slice
+  Start(std::make_unique<ApplyUpdateState>(host_, kGameMode));
+  host_.machine.Update();
+  EXPECT_EQ(Read("game/a"), "a");
+  EXPECT_FALSE(Exists("game/b"));
+  host_.machine.Clear();  // the launcher closes
+
+  FakeHost next(folder_.path());
+  next.state.targetGameVersion = "1_0_1";
+  next.state.patchOption = 0;
+  next.state.Map(kLocalGameKey) = {{"a", {"old", 1}}, {"b", {"old", 1}}, {"c", {"old", 1}}};
+  next.state.Map(kRemoteGameKey) = update;
+  next.machine.SetState(std::make_unique<CheckVersionState>(next, kGameMode));
+  next.machine.Update();
+  ASSERT_EQ(next.currentType(), kTypeDownloadFiles);
+  ASSERT_EQ(next.fake().files.size(), 2u);
+  EXPECT_EQ(next.fake().files[0].path, "b");
+  EXPECT_EQ(next.fake().files[1].path, "c");
+  next.machine.DeliverFileDone(kTypeDownloadFiles, 0, "b", "");
+  next.machine.DeliverFileDone(kTypeDownloadFiles, 0, "c", "");
+  next.RunTicks(3);
+  EXPECT_EQ(next.currentType(), kTypeEnterGame);
+  EXPECT_EQ(Read("game/c"), "c");
+  EXPECT_EQ(next.state.localGameVersion, "1_0_1");
+  EXPECT_FALSE(Exists("update/apply_list.txt"));
+}
+
 TEST_F(ChainTest, AFailingPatchKeepsTheOldFileAndIsFetchedWholeNextTime) {
   host_.state.targetGameVersion = "1_0_1";
   host_.state.patchOption = 2;

@@ -145,7 +145,10 @@ class FakeHost : public StateHost {
                          const std::string& actionType, const std::string& step, bool) override {
     events.push_back(actionType + "|" + step + "|" + printInfo);
   }
-  uint32_t NowMs() override { return now; }
+  uint32_t NowMs() override {
+    now += nowStep;
+    return now;
+  }
 
   FakeTransfers& fake() { return transfers_; }
   [[nodiscard]] int32_t currentType() const { return machine.currentType(); }
@@ -175,6 +178,7 @@ class FakeHost : public StateHost {
   int32_t preDownloadFolderAnswer = 1;
   bool first = true;
   uint32_t now = 5000000;
+  uint32_t nowStep = 0;  // milliseconds that pass at every look at the clock
 
  private:
   FakeTransfers transfers_;
