@@ -36,6 +36,7 @@ using states::JoinPath;
 constexpr std::chrono::milliseconds kGameAnswerTimeout(1000);
 constexpr uint32_t kMsgConfigReloaded = 2225;
 constexpr char kRestartProgram[] = "./launcher.exe";
+constexpr kit::Micros kReapPeriod = 1000000;
 
 }  // namespace
 
@@ -125,10 +126,12 @@ void LauncherContext::Tick() {
 }
 
 kit::Micros LauncherContext::NextTickDue() {
-  if (!stateMachineStarted_ || port_->IsBusy() || !games_.empty()) return WorkerTick::kPeriod;
-  const int64_t dueMs = machine_.NextUpdateDue(NowMs());
-  if (dueMs < 0) return WorkerTick::kSleep;
-  return std::max<kit::Micros>(WorkerTick::kPeriod, dueMs * 1000);
+  if (!stateMachineStarted_ || port_->IsBusy()) return WorkerTick::kPeriod;
+  kit::Micros due = machine_.NextUpdateDue(NowMs());
+  due = due < 0 ? WorkerTick::kSleep : std::max<kit::Micros>(WorkerTick::kPeriod, due * 1000);
+  // A started game is reaped when it ends; looking once a second is enough.
+  if (!games_.empty() && (due < 0 || due > kReapPeriod)) due = kReapPeriod;
+  return due;
 }
 
 void LauncherContext::AfterWorker() {
@@ -221,9 +224,13 @@ void LauncherContext::ShowOptionsBox(const std::string& content, const std::stri
 }
 
 std::string LauncherContext::Text(const std::string& id) {
-  std::lock_guard<std::mutex> guard(lock_);
-  if (!textLookup_) return id;
-  std::string text = textLookup_(id);
+  TextLookup lookup;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    lookup = textLookup_;
+  }
+  if (!lookup) return id;
+  std::string text = lookup(id);
   return text.empty() ? id : text;
 }
 
