@@ -1,0 +1,108 @@
+#include "tools/dlbench/download_run.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "app/misc_thread.h"
+#include "transfer/downloader.h"
+#include "transfer/transfer_names.h"
+
+namespace zrn::dlbench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// No speed cap, no extra query: the engine at full speed.
+class UncappedSettings : public TransferSettings {
+ public:
+  SpeedLimit SpeedLimitFor(int32_t) const override { return {}; }
+  bool UseWebExtraParam() const override { return false; }
+};
+
+// Stands in for the main window: counts the progress messages.
+class CountingUi : public UiNotifier {
+ public:
+  void NotifyUi(uint32_t message, int64_t, int64_t) override {
+    if (message == transfer::kMsgProgress) progress += 1;
+  }
+  std::atomic<int64_t> progress{0};
+};
+
+// What the worker reports back to the main thread.
+struct Shared {
+  std::mutex mutex;
+  std::condition_variable done;
+  int64_t answered = 0;
+  std::vector<FileFailure> failures;
+  Clock::time_point start;
+  Clock::time_point end;
+};
+
+}  // namespace
+
+RunResult DownloadRun::Run(const DownloadList& list) {
+  Downloader downloader;
+  UncappedSettings settings;
+  CountingUi ui;
+  Shared shared;
+  const int64_t expected = static_cast<int64_t>(list.files().size());
+  uint64_t ticks = 0;  // worker only until the thread is joined
+
+  auto onDone = [&shared, expected](int32_t, int32_t code, const std::string& path, const std::string& message) {
+    std::lock_guard<std::mutex> guard(shared.mutex);
+    if (code != transfer::kCodeOk) shared.failures.push_back({path, code, message});
+    if (++shared.answered == expected) {
+      shared.end = Clock::now();
+      shared.done.notify_all();
+    }
+  };
+  auto onSpeed = [&downloader](int32_t, double bytesPerSecond) { downloader.AddSpeedSample(bytesPerSecond); };
+
+  WorkerHooks hooks;
+  hooks.onStart = [&] {
+    DownloaderConfig config;
+    config.saveFolder = options_.outFolder + "/save";
+    config.caFile = options_.caFile;
+    config.ui = &ui;
+    config.settings = &settings;
+    downloader.Initialize(config);
+    downloader.SetMirrors({options_.baseUrl});
+    downloader.SetTotalBytes(list.totalBytes());
+    shared.start = Clock::now();
+    int32_t id = 0;
+    for (const ListedFile& file : list.files()) {
+      downloader.DownloadFile(file.path, options_.outFolder + "/" + file.path, file.md5, file.size, onDone, onSpeed,
+                              id++);
+    }
+  };
+  hooks.onStop = [&downloader] { downloader.Shutdown(); };
+  hooks.tick = [&downloader, &ticks] {
+    ++ticks;
+    downloader.Pump();
+  };
+  hooks.nextDue = [&downloader, this] {
+    return downloader.IsBusy() ? options_.tickPeriod : WorkerTick::kSleep;
+  };
+
+  MiscThread worker(std::move(hooks));
+  RunResult result;
+  if (!worker.StartWorker()) return result;
+  {
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    const auto deadline = Clock::now() + std::chrono::seconds(options_.timeoutSeconds);
+    result.finished = shared.done.wait_until(lock, deadline, [&] { return shared.answered >= expected; });
+    result.answered = shared.answered;
+    result.failures = shared.failures;
+    if (result.finished && expected > 0) result.seconds = std::chrono::duration<double>(shared.end - shared.start).count();
+  }
+  downloader.StopRunning();
+  worker.Stop();  // joins the worker: its counters are ours to read now
+  result.ticks = ticks;
+  result.progressNotices = ui.progress;
+  return result;
+}
+
+}  // namespace zrn::dlbench
