@@ -3,7 +3,7 @@
 #include "config/config_names.h"
 #include "config/json_member.h"
 #include "config/language_table.h"
-#include "config/string_table.h"
+#include "kit/base/string_table.h"
 #include "patch/json_util.h"
 
 #ifndef ZRN_BUILD_CHANNEL
@@ -104,7 +104,7 @@ bool CommonConfig::Load(const SkinFileReader& reader, const std::string& channel
   return Parse(text, languageCode);
 }
 
-void CommonConfig::ApplyOverrides(StringTable* table) const {
+void CommonConfig::ApplyOverrides(kit::StringTable* table) const {
   for (const StringOverride& entry : overrides) table->SetOverride(entry.id, entry.text);
 }
 

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
-namespace zrn {
-
+namespace kit {
 class StringTable;
+}  // namespace kit
+
+namespace zrn {
 
 struct CommunityEntry {
   std::string normalImage;  // skin image of the normal button
@@ -54,7 +56,7 @@ class CommonConfig {
 
   // Hands the overrides to a freshly loaded string table; they show only for
   // ids the table has.
-  void ApplyOverrides(StringTable* table) const;
+  void ApplyOverrides(kit::StringTable* table) const;
 };
 
 // Build channel of this launcher; empty in the standard build.

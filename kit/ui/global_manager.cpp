@@ -83,7 +83,7 @@ void GlobalManager::LoadStrings() {
   std::optional<std::string> text =
       reader_.ReadFile(resourceRoot_ + kLanguageFolder + language_ + kLanguageFileSuffix);
   if (text) {
-    strings_.Load(*text);
+    strings_.LoadText(*text);
   } else {
     strings_.Clear();
   }

@@ -15,7 +15,7 @@
 #include "kit/ui/image.h"
 #include "kit/ui/image_spec.h"
 #include "kit/ui/skin_reader.h"
-#include "kit/ui/string_table.h"
+#include "kit/base/string_table.h"
 #include "kit/ui/window_stack.h"
 
 namespace kit::ui {
@@ -50,7 +50,7 @@ class GlobalManager {
 
   const std::string& language() const { return language_; }
   void SetLanguage(const std::string& code) { language_ = code; }
-  [[nodiscard]] std::string GetText(const std::string& id) const { return strings_.Get(id); }
+  [[nodiscard]] std::string GetText(const std::string& id) const { return strings_.Lookup(id); }
 
   // The launcher's channel; controls with a `channel` list lacking it are hidden.
   const std::string& channel() const { return channel_; }

@@ -1,4 +1,4 @@
-#include "kit/ui/string_table.h"
+#include "kit/base/string_table.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@ class StringTableFormat : public ::testing::TestWithParam<Case> {};
 
 TEST_P(StringTableFormat, LooksUp) {
   StringTable table;
-  table.Load(GetParam().file);
-  EXPECT_EQ(table.Get(GetParam().id), GetParam().expected);
+  table.LoadText(GetParam().file);
+  EXPECT_EQ(table.Lookup(GetParam().id), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -36,13 +36,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StringTable, OverrideAppliesOnlyToLoadedIdsAndLoadClearsIt) {
   StringTable table;
-  table.Load("STRING_A=Alpha\n");
+  table.LoadText("STRING_A=Alpha\n");
   table.SetOverride("STRING_A", "Over\\nride");
   table.SetOverride("STRING_B", "Beta");
-  EXPECT_EQ(table.Get("STRING_A"), "Over\nride");
-  EXPECT_EQ(table.Get("STRING_B"), "");  // the main table decides whether an id exists
-  table.Load("STRING_A=Again\n");
-  EXPECT_EQ(table.Get("STRING_A"), "Again");
+  EXPECT_EQ(table.Lookup("STRING_A"), "Over\nride");
+  EXPECT_EQ(table.Lookup("STRING_B"), "");  // the main table decides whether an id exists
+  table.LoadText("STRING_A=Again\n");
+  EXPECT_EQ(table.Lookup("STRING_A"), "Again");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "config/json_member.h"
-#include "config/string_table.h"
+#include "kit/base/string_table.h"
 #include "patch/file_io.h"
 #include "patch/json_util.h"
 #include "tests/support/temp_folder.h"
@@ -105,7 +105,7 @@ TEST(CommonConfig, OverridesReachOnlyIdsOfTheLoadedTable) {
       {"key": "STRING_NOT_IN_FILE", "value": "x"},
       {"key": "STRING_CONFIRM", "value": 5}, "junk"]})", "en"));
   EXPECT_EQ(config.overrides.size(), 2u);
-  StringTable table;
+  kit::StringTable table;
   table.LoadText("STRING_GAME_TITLE=ZERATHYN\nSTRING_CONFIRM=Confirm\n");
   config.ApplyOverrides(&table);
   EXPECT_EQ(table.Lookup("STRING_GAME_TITLE"), "ZERATHYN TW");

@@ -1,4 +1,4 @@
-#include "config/string_table.h"
+#include "kit/base/string_table.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace zrn {
 namespace {
 
 TEST(StringTable, ParsesLinesByTheFileRules) {
-  StringTable table;
+  kit::StringTable table;
   table.LoadText(
       "\xEF\xBB\xBF"
       "STRING_A=first\r\n"
@@ -44,14 +44,14 @@ TEST(StringTable, ExpandsLineBreakEscapesOnLookup) {
       {"path\\tab\\\\x", "path\\tab\\\\x"},
       {"ends with\\", "ends with\\"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ExpandStringEscapes(c.stored), c.shown) << c.stored;
-  StringTable table;
+  for (const auto& c : cases) EXPECT_EQ(kit::ExpandStringEscapes(c.stored), c.shown) << c.stored;
+  kit::StringTable table;
   table.LoadText("STRING_X=Hello\\nWorld");
   EXPECT_EQ(table.Lookup("STRING_X"), "Hello\nWorld");
 }
 
 TEST(StringTable, OverrideOnlyShowsForIdsOfTheLoadedTable) {
-  StringTable table;
+  kit::StringTable table;
   table.LoadText("STRING_GAME_TITLE=ZERATHYN\n");
   table.SetOverride("STRING_GAME_TITLE", "ZERATHYN\\nTW");
   table.SetOverride("STRING_UNKNOWN", "never shown");
@@ -65,7 +65,7 @@ TEST(StringTable, OverrideOnlyShowsForIdsOfTheLoadedTable) {
 TEST(StringTable, MissingFileLeavesTheTableEmpty) {
   test::TempFolder folder;
   folder.WriteFile("en.ini", "STRING_CONFIRM=Confirm\n");
-  StringTable table;
+  kit::StringTable table;
   ASSERT_TRUE(table.LoadFile(folder.Join("en.ini")));
   EXPECT_EQ(table.Lookup("STRING_CONFIRM"), "Confirm");
   EXPECT_FALSE(table.LoadFile(folder.Join("xx.ini")));
@@ -76,8 +76,8 @@ TEST(StringTable, MissingFileLeavesTheTableEmpty) {
 
 std::string LangFile(const std::string& code) { return std::string(ZRN_RESOURCES_DIR) + "/lang/" + code + ".ini"; }
 
-StringTable LoadLanguage(const std::string& code) {
-  StringTable table;
+kit::StringTable LoadLanguage(const std::string& code) {
+  kit::StringTable table;
   EXPECT_TRUE(table.LoadFile(LangFile(code))) << code;
   return table;
 }
@@ -97,11 +97,11 @@ std::vector<std::string> Placeholders(const std::string& text) {
 }
 
 TEST(LanguageFiles, EveryLanguageHasEveryIdWithTheSamePlaceholders) {
-  const StringTable english = LoadLanguage("en");
+  const kit::StringTable english = LoadLanguage("en");
   const std::vector<std::string> ids = english.Ids();
   ASSERT_GE(ids.size(), 121u);
   for (const Language& language : Languages()) {
-    const StringTable table = LoadLanguage(language.code);
+    const kit::StringTable table = LoadLanguage(language.code);
     for (const std::string& id : table.Ids()) {
       EXPECT_TRUE(english.Contains(id)) << language.code << " has an id English lacks: " << id;
     }
@@ -133,7 +133,7 @@ TEST(LanguageFiles, NoFileCarriesAnUnusableLine) {
 
 TEST(LanguageFiles, DisplayNamesAreTheSameInEveryFile) {
   for (const Language& language : Languages()) {
-    const StringTable table = LoadLanguage(language.code);
+    const kit::StringTable table = LoadLanguage(language.code);
     for (const Language& named : Languages()) {
       EXPECT_EQ(table.Lookup(named.displayNameId), named.displayName) << language.code;
     }
@@ -141,7 +141,7 @@ TEST(LanguageFiles, DisplayNamesAreTheSameInEveryFile) {
 }
 
 TEST(LanguageFiles, EnglishTextsTheOtherPartsQuote) {
-  const StringTable english = LoadLanguage("en");
+  const kit::StringTable english = LoadLanguage("en");
   const std::pair<const char*, const char*> quoted[] = {
       {"STRING_DOWNLOAD_ASSET", "Downloading game resources: %ls"},
       {"STRING_DOWNLOAD_LAUNCHER", "Update Launcher: %ls"},

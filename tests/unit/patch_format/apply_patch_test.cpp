@@ -107,7 +107,9 @@ TEST_F(ApplyPatchTest, BothAppliersAgreeOnEveryCase) {
     }
     EXPECT_EQ(memory, c.result == 0 ? 0 : -1);
     EXPECT_EQ(printed, expected);
-    if (c.result == 0) EXPECT_EQ(folder_.ReadFile("new2"), c.new_bytes);
+    if (c.result == 0) {
+      EXPECT_EQ(folder_.ReadFile("new2"), c.new_bytes);
+    }
   }
 }
 

@@ -38,8 +38,8 @@ struct PayloadSpec {
   std::string extra;
   int64_t new_size = 0;
   std::string magic = "BSDIFN40";
-  std::optional<int64_t> control_length;
-  std::optional<int64_t> difference_length;
+  std::optional<int64_t> control_length = std::nullopt;
+  std::optional<int64_t> difference_length = std::nullopt;
 
   std::string Build() const {
     std::string control_block;

@@ -1,10 +1,10 @@
-#include "config/string_table.h"
+#include "kit/base/string_table.h"
 
+#include <fstream>
+#include <sstream>
 #include <string_view>
 
-#include "patch/file_io.h"
-
-namespace zrn {
+namespace kit {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -38,10 +38,11 @@ void StringTable::LoadText(const std::string& bytes) {
 }
 
 bool StringTable::LoadFile(const std::string& path) {
-  std::string bytes;
-  const bool read = ReadWholeFile(path, &bytes);
-  LoadText(read ? bytes : std::string());
-  return read;
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  if (file) bytes << file.rdbuf();
+  LoadText(bytes.str());
+  return static_cast<bool>(file);
 }
 
 void StringTable::Clear() {
@@ -79,4 +80,4 @@ std::string ExpandStringEscapes(const std::string& text) {
   return expanded;
 }
 
-}  // namespace zrn
+}  // namespace kit

@@ -1,14 +1,15 @@
 // The string table of one language ("lang/<code>.ini" of the skin) with the
 // override table the display configuration fills. Lookups return UTF-8 with
 // the "\n" and "\r" escapes expanded. Has no display dependency; owned by the
-// UI thread (the UI kit holds the loaded table).
+// UI thread (the UI kit holds the loaded table; the launcher fills its
+// overrides from its configuration).
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
-namespace zrn {
+namespace kit {
 
 class StringTable {
  public:
@@ -43,4 +44,4 @@ class StringTable {
 // carriage return; every other character stays.
 [[nodiscard]] std::string ExpandStringEscapes(const std::string& text);
 
-}  // namespace zrn
+}  // namespace kit
