@@ -8,6 +8,7 @@
 #include "app/shutdown_signals.h"
 #include "app/window_messages.h"
 #include "states/game_process.h"
+#include "telemetry/telemetry.h"
 
 namespace zrn {
 
@@ -16,6 +17,9 @@ void RunLauncher(const LaunchCommand& command) {
   std::unique_ptr<MainWindowEndpoint> endpoint;
   MainThread* running = nullptr;
   LauncherContext& context = LauncherContext::Instance();
+  // Outlives the worker: records posted until its end are still built.
+  telemetry::Telemetry telemetry(context, Downloader::Instance());
+  context.SetTelemetrySink(&telemetry);
 
   UiHooks hooks;
   hooks.initContext = [&] {
@@ -49,6 +53,7 @@ void RunLauncher(const LaunchCommand& command) {
   running = &thread;
   ShutdownSignals signals([&] { thread.RequestClose(); });
   thread.RunOnCurrentThread();
+  context.SetTelemetrySink(nullptr);
 }
 
 }  // namespace zrn

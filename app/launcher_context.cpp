@@ -479,4 +479,24 @@ std::string LauncherContext::GamePath() const {
   return NormalizePath(settings_.gamePath, false);
 }
 
+telemetry::TelemetryValues LauncherContext::Values() {
+  UserSettings current = settings();
+  telemetry::TelemetryValues values;
+  values.languageCode = current.languageCode;
+  values.uiLanguageCode = current.languageCode;
+  values.gamePath = current.gamePath;
+  values.downloadSpeed = current.downloadSpeed;
+  values.installId = installId();
+  values.localGameVersion = data_.localGameVersion;
+  values.targetGameVersion = data_.targetGameVersion;
+  values.remoteVersion = data_.remoteVersion;
+  return values;
+}
+
+bool LauncherContext::NewerPreDownloadWaiting() {
+  return !data_.preDownloadVersion.empty() &&
+         states::CompareVersions(data_.preDownloadVersion, data_.localGameVersion, data_.targetGameVersion) ==
+             states::kCandidateNewer;
+}
+
 }  // namespace zrn

@@ -18,6 +18,7 @@
 
 #include "app/dialog_presenter.h"
 #include "app/telemetry_sink.h"
+#include "telemetry/telemetry_source.h"
 #include "app/worker_tick.h"
 #include "config/gate_settings.h"
 #include "config/install_record.h"
@@ -43,7 +44,8 @@ struct ContextOptions {
 class LauncherContext : public states::StateHost,
                         public UiNotifier,
                         public TransferSettings,
-                        public TransferTelemetry {
+                        public TransferTelemetry,
+                        public telemetry::TelemetrySource {
  public:
   using MainWindowHandler = std::function<int64_t(uint32_t message, int64_t wParam, int64_t lParam)>;
   using TextLookup = std::function<std::string(const std::string& id)>;
@@ -118,6 +120,11 @@ class LauncherContext : public states::StateHost,
                         const std::string& duration) override;
   void SendAttributionEvent(const std::string& eventName, const std::string& speed, const std::string& size,
                             const std::string& duration) override;
+
+  // TelemetrySource: what records read, on the worker while they are built.
+  [[nodiscard]] telemetry::TelemetryValues Values() override;
+  [[nodiscard]] bool NewerPreDownloadWaiting() override;
+  [[nodiscard]] bool GameRunning() override { return IsGameRunning(); }
 
   // Telemetry senders for the UI (any thread).
   void SendUiClick(const std::string& uitype, const std::string& action);
