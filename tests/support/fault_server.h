@@ -35,7 +35,7 @@ struct Fault {
   };
   Kind kind = Kind::kStatus;
   int status = 500;
-  std::string body;
+  std::string body{};
   size_t bytes = 0;
   std::chrono::milliseconds delay{0};
   int times = -1;  // how many requests it answers; -1: all of them
@@ -47,7 +47,7 @@ struct RecordedRequest {
   std::string target;  // path and query as sent
   std::string range;   // the Range header, or empty
   std::string contentType;
-  std::string body;
+  std::string body{};
 };
 
 class FaultServer {

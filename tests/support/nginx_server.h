@@ -15,8 +15,8 @@
 namespace zrn::test {
 
 struct NginxOptions {
-  std::string documentRoot;    // folder served at "/"
-  std::string extraLocations;  // nginx text placed inside the server block (location blocks)
+  std::string documentRoot{};  // folder served at "/"
+  std::string extraLocations{};  // nginx text placed inside the server block (location blocks)
   bool http2 = true;
 };
 
