@@ -33,8 +33,13 @@ configure=(-S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZRN_BUIL
 # The install rules come from cmake/ZrnPackaging.cmake; included here until the root does.
 grep -q "ZrnPackaging" "$root/CMakeLists.txt" || configure+=("-DCMAKE_PROJECT_INCLUDE=$root/cmake/ZrnPackaging.cmake")
 say "building into $build"
-cmake "${configure[@]}" >"$build.configure.log" 2>&1 || die "cmake failed; see $build.configure.log"
-cmake --build "$build" --parallel "$(nproc)" >"$build.build.log" 2>&1 || { tail -n 30 "$build.build.log"; die "build failed; see $build.build.log"; }
+mkdir -p "$build"
+cmake "${configure[@]}" >"$build/demo-configure.log" 2>&1 || die "cmake failed; see $build/demo-configure.log"
+# What the demo runs; the fake game joins once the build has it.
+targets=(launcher zrn-publish zrn-demo-data)
+ninja -C "$build" -t targets all 2>/dev/null | grep -q '^fake_game:' && targets+=(fake_game)
+cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}" >"$build/demo-build.log" 2>&1 ||
+  { tail -n 30 "$build/demo-build.log"; die "build failed; see $build/demo-build.log"; }
 rm -rf "$demo/install"
 cmake --install "$build" --prefix "$demo/install" >/dev/null
 
@@ -92,7 +97,10 @@ if [[ -z "${DISPLAY:-}" ]]; then
   say "no display: running the launcher under Xvfb on $DISPLAY"
 fi
 
-access_seen=0 collector_seen=0 attribution_seen=0 milestones=""
+# Lines already in the server logs come from earlier demos.
+log_lines() { if [[ -f "$1" ]]; then wc -l <"$1"; else echo 0; fi; }
+access_seen=$(log_lines "$server/access.log") collector_seen=$(log_lines "$server/collector.log")
+attribution_seen=$(log_lines "$server/attribution.log") milestones=""
 # Prints what happened since the last call: requests to the servers, records
 # received by the collector and the attribution service, and the launcher's files.
 report_progress() {
@@ -100,7 +108,7 @@ report_progress() {
   lines=$(tail -n +"$((access_seen + 1))" "$server/access.log" 2>/dev/null || true)
   if [[ -n "$lines" ]]; then
     access_seen=$((access_seen + $(printf '%s\n' "$lines" | wc -l)))
-    printf '%s\n' "$lines" | awk '{ printf "demo:   server  %s %s %s %s\n", $4, $5, $3, ($6 == "\"\"" ? "" : "range " $6) }'
+    printf '%s\n' "$lines" | awk '{ printf "demo:   server  %s %s %s %s\n", $4, $5, $3, (($6 == "\"\"" || $6 == "\"-\"") ? "" : "range " $6) }'
   fi
   lines=$(tail -n +"$((collector_seen + 1))" "$server/collector.log" 2>/dev/null || true)
   if [[ -n "$lines" ]]; then
