@@ -1,16 +1,13 @@
 #include "states/enter_game_state.h"
 
-#include <json/json.h>
-
 #include <algorithm>
 
-#include "config/json_member.h"
 #include "patch/file_io.h"
-#include "patch/json_util.h"
 #include "patch/md5.h"
 #include "patch/path_util.h"
 #include "states/gate_answer.h"
 #include "states/mode_files.h"
+#include "states/pre_download_rules.h"
 #include "states/version_text.h"
 
 namespace zrn::states {
@@ -159,12 +156,8 @@ void EnterGameState::OnRequestDone(int32_t code, const std::string& /*url*/, con
 
 void EnterGameState::OnGateAnswer(const std::string& body) {
   pollPhase_ = kNoPoll;
-  Json::Value answer, others;
-  if (!ParseJson(body, &answer)) return;
-  pollDownloadAddresses_ = CollectAddresses(answer, kDlcAddr);
-  if (pollDownloadAddresses_.empty()) return;
-  pollPreDownloadAddresses_.clear();
-  if (ParseOthers(answer, &others)) pollPreDownloadAddresses_ = CollectAddresses(others, kPreDlcAddr);
+  std::string errors;
+  if (!ParsePreDownloadGateAnswer(body, &pollDownloadAddresses_, &pollPreDownloadAddresses_, &errors)) return;
   transfers().SetDownloadAddresses(pollDownloadAddresses_);
   Request(kGameMapFile, kPollGameMap);
 }
@@ -243,15 +236,8 @@ void EnterGameState::EvaluatePreDownload() {
     host_.NotifyUi(kMsgPreDownloadPage, 3, 0);
     return;
   }
-  const VersionMap& patches = d.Map(kPreDownloadPatchKey);
-  const bool usePatches = d.patchOption > 0 && !patches.empty();
-  int64_t bytes = 0;
-  for (const auto& [name, entry] : update) {
-    auto patch = patches.find(name);
-    bytes += usePatches && patch != patches.end() ? patch->second.size : entry.size;
-  }
-  d.preDownloadBytes = bytes;
-  host_.NotifyUi(kMsgPreDownloadPage, 1, 0);
+  d.preDownloadBytes = PreDownloadBytes(update, d.Map(kPreDownloadPatchKey), d.patchOption);
+  host_.NotifyUi(kMsgPreDownloadPage, kPagePreDownloadOffer, 0);
 }
 
 }  // namespace zrn::states

@@ -117,6 +117,18 @@ inline constexpr uint32_t kMsgPreDownloadPage = 2326;
 // Game messages.
 inline constexpr uint32_t kMsgPreDownloadStatus = 2527;
 
+// Pages of the pre-download panel (2326 wParam) and the statuses the game is
+// told (2527 lParam).
+inline constexpr int64_t kPagePreDownloadNone = 0;
+inline constexpr int64_t kPagePreDownloadOffer = 1;
+inline constexpr int64_t kPagePreDownloadRunning = 2;
+inline constexpr int64_t kPagePreDownloadFinished = 3;
+// Codes of the downloading page: still checking, files downloading.
+inline constexpr int64_t kCodePreDownloadChecking = 0;
+inline constexpr int64_t kCodePreDownloadFiles = 1;
+inline constexpr int64_t kGamePreDownloadRunning = 3;
+inline constexpr int64_t kGamePreDownloadComplete = 4;
+
 // Texts of failures.
 inline constexpr char kRequestFailed[] = "Request Failed:";
 inline constexpr char kParseFailed[] = "Parse Failed:";
@@ -131,6 +143,20 @@ inline constexpr int32_t kInMemoryPatchCode = 10000;
 // Failure code of a patched file whose MD5 is not the server's.
 inline constexpr int32_t kPatchedMd5Code = 10001;
 
+// Texts of pre-download failures.
+inline constexpr char kPreDlcRequest[] = "PreDlc Request:";
+inline constexpr char kPreDlcFailed[] = " Failed:";
+inline constexpr char kPreDlcUnknown[] = " Failed: unknown";
+inline constexpr char kPreDlcGateFailed[] = "PreDlc parse gate dlcAddr Failed:";
+inline constexpr char kGetDlcAddrFailed[] = "Get DlcAddr failed";
+inline constexpr char kEmptyAnswer[] = "empty answer";
+inline constexpr char kPreDlcRemoteFailed[] = "PreDlc parse remote Failed: :";
+inline constexpr char kPreDlcCheckFailed[] = "PreDlc check failed:";
+inline constexpr char kPreDlcBadVersion[] = "PreDlc invalid version:";
+inline constexpr char kPreDlcBadMd5[] = "PreDlc invalid md5:";
+inline constexpr char kPreDlcLoadFailed[] = "PreDlc load local map failed:";
+inline constexpr char kPreDlcWriteFailed[] = "PreDlc write failed:";
+
 // String ids.
 inline constexpr char kStrErrorNotice[] = "STRING_ERROR_NOTICE";
 inline constexpr char kStrErrorUpdate[] = "STRING_ERROR_UPDATE";
@@ -138,6 +164,9 @@ inline constexpr char kStrCancel[] = "STRING_CANCEL";
 inline constexpr char kStrRetry[] = "STRING_ERROR_RETRY";
 inline constexpr char kStrConfirm[] = "STRING_CONFIRM";
 inline constexpr char kStrDlcClose[] = "STRING_ERROR_DLC_CLOSE";
+inline constexpr char kStrDlcOutdated[] = "STRING_ERROR_DLC_OUTDATED";
+inline constexpr char kStrDlcLast[] = "STRING_ERROR_DLC_LAST";
+inline constexpr char kStrDlcFirst[] = "STRING_ERROR_DLC_FIRST";
 inline constexpr char kStrUpdateNotice[] = "STRING_UPDATE_NOTICE";
 inline constexpr char kStrUpdateLauncher[] = "STRING_UPDATE_LAUNCHER";
 inline constexpr char kStrCheckGameFailed[] = "STRING_ERROR_CHECK_GAME_FAILED";
