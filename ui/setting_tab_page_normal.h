@@ -1,0 +1,27 @@
+// The general settings page: language, start with the desktop session,
+// close behaviour and the two speed caps. Edits only the settings window's
+// copy; nothing is applied before the player confirms. UI thread.
+#pragma once
+
+#include "kit/ui/combo.h"
+#include "ui/setting_speed_group.h"
+#include "ui/setting_tab_page.h"
+
+namespace zrn::ui::SettingComponents {
+
+class TabPageNormal : public TabPage {
+ public:
+  void InitPage(const std::string& pageName, SettingForm* form) override;
+  void Release() override;
+  void Leave() override;
+
+ private:
+  void InitLanguages();
+  void InitStartAndClose();
+
+  kit::ui::Combo* languages_ = nullptr;
+  SpeedGroup download_;
+  SpeedGroup predlc_;
+};
+
+}  // namespace zrn::ui::SettingComponents
