@@ -38,7 +38,13 @@ void PreDownloadState::Update() {
     HandleFailure();  // the state may be gone afterwards
     return;
   }
-  if (result_ == kWorking && phase_ == kDownloading) CheckCompletion();
+  if (result_ == kWorking && phase_ == kDownloading) {
+    // The resting state's poll borrows the shared mirror list; waiting and
+    // retried transfers must start on the next release's servers again.
+    transfers().SetDownloadAddresses(addresses_);
+    transfers().UseDownloadMirrors();
+    CheckCompletion();
+  }
 }
 
 void PreDownloadState::Exit(State* /*next*/) {
@@ -100,7 +106,8 @@ void PreDownloadState::OnGateAnswer(const std::string& body) {
     FailWith(0, "", "");  // no next release: a silent stop
     return;
   }
-  transfers().SetDownloadAddresses(preDownloadAddresses);
+  addresses_ = preDownloadAddresses;
+  transfers().SetDownloadAddresses(addresses_);
   Advance(kFetchMap);
 }
 

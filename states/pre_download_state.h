@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "states/state.h"
 
@@ -66,6 +67,8 @@ class PreDownloadState : public State {
   bool hasWork_ = false;
   // Pre-download transfers were handed to the engine and may still call back.
   bool transfersQueued_ = false;
+  // The next release's servers; the engine's mirrors while files download.
+  std::vector<std::string> addresses_;
 };
 
 }  // namespace zrn::states

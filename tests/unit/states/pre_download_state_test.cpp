@@ -164,9 +164,13 @@ TEST_F(PreDownloadTest, WantedDownloadStoresEachContentOnceUnderItsMd5AndComplet
   EXPECT_FALSE(host_.machine.DeliverSpeedSample(kTypePreDownload, 2048.0));
   EXPECT_EQ(net().samples, std::vector<double>{2048.0});
 
+  // A poll of the resting state leaves other mirrors behind; the next tick restores them.
+  net().addresses = {kCurrent};
+  net().mirrors = {kGate};
   host_.machine.DeliverFileDone(kTypePreDownload, 0, "a.bin", "");
   Ticks(1);
   EXPECT_EQ(state()->pending(), 1);
+  EXPECT_EQ(net().mirrors, std::vector<std::string>{kNext});
   host_.machine.DeliverFileDone(kTypePreDownload, 0, "c.bin", "");
   Ticks(1);  // completion check
   EXPECT_TRUE(Exists("update/predownload/1_0_1/predownload_version_map.txt"));
