@@ -21,6 +21,9 @@ bool ParseJson(const std::string& text, Json::Value* value, std::string* errors)
 std::string JsonToText(const Json::Value& value) {
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "\t";
+  // Names are written as the bytes they are, so every name reads back the
+  // same (escaping mangles bytes that are not UTF-8).
+  builder["emitUTF8"] = true;
   return Json::writeString(builder, value);
 }
 

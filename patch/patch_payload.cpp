@@ -1,5 +1,6 @@
 #include "patch/patch_payload.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -48,6 +49,19 @@ int Decompress(const uint8_t* packed, size_t packed_length, size_t capacity,
   return status;
 }
 
+// Bytes between the read position and the end of the file; -1 when unknown
+// (a pipe), in which case the reads themselves find a short file.
+int64_t BytesLeft(int fd) {
+  struct stat info {};
+  const off_t position = lseek(fd, 0, SEEK_CUR);
+  if (position < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return info.st_size - position;
+}
+
+// deflate cannot shrink data by more than about 1032:1, so a larger raw size
+// is a corrupt header, refused before anything that large is allocated.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
 }  // namespace
 
 int32_t ReadPatchPayload(int fd, PatchPayload* payload) {
@@ -57,6 +71,12 @@ int32_t ReadPatchPayload(int fd, PatchPayload* payload) {
   if (status != kPayloadOk) return status;
   status = ReadSizeField(fd, &packed_size, kPayloadPackedSizeReadFailed, kPayloadPackedSizeShort);
   if (status != kPayloadOk) return status;
+
+  // A declared size beyond the file's end is a short file: no point in
+  // reserving gigabytes for it first.
+  const int64_t left = BytesLeft(fd);
+  if (left >= 0 && int64_t{packed_size} > left) return kPayloadPackedShort;
+  if (uint64_t{raw_size} > uint64_t{packed_size} * kMaxDeflateRatio + 64) return kPayloadDecompressFailed;
 
   std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[size_t{packed_size} + 1]);
   if (!packed) return kPayloadPackedReadFailed;

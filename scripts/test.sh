@@ -24,4 +24,6 @@ if ctest --test-dir "$build" -N -L ui | grep -q "Total Tests: [1-9]"; then
   xvfb-run -a -s "-screen 0 1280x800x24" \
     ctest --test-dir "$build" --output-on-failure --timeout 300 -L ui "$@" || status=$?
 fi
+# The fuzz targets, a few seconds each from their seed corpora (clang build).
+bash "$root/scripts/fuzz.sh" ci || status=$?
 exit $status

@@ -91,6 +91,15 @@ TEST(JsonFiles, WriterUsesTabsAndSortedMembersAndStringListsRoundTrip) {
   EXPECT_FALSE(ReadJsonStringList(folder.Join("object.txt"), &list));
 }
 
+TEST(JsonFiles, NamesThatAreNotUtf8ReadBackUnchanged) {
+  TempFolder folder;
+  const std::vector<std::string> names = {"a.bi\x92\xdd\xd3/b.bin", "\xe6\x96\x87/\xe4\xbb\xb6.txt"};
+  ASSERT_TRUE(WriteJsonStringList(folder.Join("list.txt"), names));
+  std::vector<std::string> read;
+  ASSERT_TRUE(ReadJsonStringList(folder.Join("list.txt"), &read));
+  EXPECT_EQ(read, names);
+}
+
 TEST(JsonStringList, ArrayOrSingleString) {
   Json::Value object;
   ASSERT_TRUE(ParseJson(R"({"list": ["a", "b"], "one": "c", "none": [], "number": 5})", &object));

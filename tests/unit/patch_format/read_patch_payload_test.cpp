@@ -69,11 +69,20 @@ TEST(ReadPatchPayloadTest, StreamsThatDoNotDecompressToTheDeclaredSizeAreRefused
       {"declared smaller", Uint32(3000) + Uint32(packed.size()) + packed},
       {"not zlib", Uint32(10) + Uint32(6) + "garbage"},
       {"corrupted stream", Uint32(5000) + Uint32(packed.size()) + packed.substr(0, 2) + "XXXX" + packed.substr(6)},
+      // More than deflate could ever expand to: refused before it is allocated.
+      {"raw size beyond any deflate ratio", Uint32(0xFFFFFFF0u) + Uint32(packed.size()) + packed},
   };
   for (const Case& c : cases) {
     PatchPayload payload;
     EXPECT_EQ(ReadFromBytes(folder, c.bytes, &payload), kPayloadDecompressFailed) << c.name;
   }
+}
+
+TEST(ReadPatchPayloadTest, PackedSizeBeyondTheFileIsShortWithoutReservingIt) {
+  TempFolder folder;
+  PatchPayload payload;
+  // Declares almost 4 GiB of packed bytes in a file of a few bytes.
+  EXPECT_EQ(ReadFromBytes(folder, Uint32(10) + Uint32(0xFFF70000u) + "tiny", &payload), kPayloadPackedShort);
 }
 
 }  // namespace
