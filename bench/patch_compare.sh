@@ -1,16 +1,26 @@
 #!/bin/sh
 # Compares zrn-publish's patch creation and application with bsdiff/bspatch,
-# zstd --patch-from and (when installed) xdelta3 on one seeded asset-like file
-# with scattered edits. Prints one table row per tool: seconds, peak memory
-# (MiB, from /usr/bin/time) and patch size.
-#   bench/patch_compare.sh <folder with zrn-publish> [size in MiB, default 200]
+# xdelta3 and zstd --patch-from on one seeded asset-like file with scattered
+# edits. Every step runs RUNS times (the machine is shared, so the best time
+# counts); one table row per step: best seconds, every run's seconds, peak
+# memory (MiB, from /usr/bin/time) and patch size. Every output is checked
+# against the new file with cmp.
+#   bench/patch_compare.sh <folder with zrn-publish> [size in MiB, default 200] [runs, default 2]
+# ZRN_PATCH_BENCH_DATA=<folder>: make old/new there once and reuse them later.
+# ZRN_PATCH_BENCH_ONLY=zrn: only the zrn-publish rows (e.g. for a second build
+# on the same data).
 set -eu
 bin=$1
 size=${2:-200}
+runs=${3:-2}
 work=$(mktemp -d /tmp/zrn-patch-bench-XXXXXX)
 trap 'rm -rf "$work"' EXIT
+data=${ZRN_PATCH_BENCH_DATA:-$work}
+only=${ZRN_PATCH_BENCH_ONLY:-all}
+mkdir -p "$data"
 
-python3 - "$work" "$size" <<'PY'
+if [ ! -f "$data/old" ] || [ ! -f "$data/new" ]; then
+python3 - "$data" "$size" <<'PY'
 import random, sys
 folder, size = sys.argv[1], int(sys.argv[2]) << 20
 random.seed(20241212)
@@ -40,45 +50,58 @@ for i in range(size // (100 << 10)):
 open(folder + "/old", "wb").write(old)
 open(folder + "/new", "wb").write(new)
 PY
+fi
 
-measure() {  # name, command...
-  name=$1; shift
-  if ! /usr/bin/time -f "%e %M" -o "$work/time" "$@" > /dev/null 2>&1; then
-    echo "| $name | failed | | |"
-    return 1
-  fi
-  read -r seconds kib < "$work/time"
-  echo "| $name | $seconds | $((kib / 1024)) |"
+# Runs the command RUNS times; prints "best all-runs peak-MiB" (peak of the
+# fastest run), or fails when any run fails.
+measure() {
+  best=""; all=""; best_kib=""
+  i=0
+  while [ "$i" -lt "$runs" ]; do
+    /usr/bin/time -f "%e %M" -o "$work/time" "$@" > /dev/null 2> "$work/stderr" || return 1
+    read -r seconds kib < "$work/time"
+    all="$all${all:+ / }$seconds"
+    if [ -z "$best" ] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+      best=$seconds; best_kib=$kib
+    fi
+    i=$((i + 1))
+  done
+  echo "$best|$all|$((best_kib / 1024))"
 }
 
-row() {  # name, patch file, command...
-  name=$1; patch=$2; shift 2
-  line=$(measure "$name" "$@") || { echo "$line"; return; }
+row() {  # name, patch file or "", output to check or "", command...
+  name=$1; patch=$2; output=$3; shift 3
+  if ! result=$(measure "$@"); then
+    echo "| $name | failed: $(head -c 200 "$work/stderr") | | | |"
+    return
+  fi
   bytes=""
   [ -n "$patch" ] && bytes=$(stat -c %s "$patch")
-  echo "$line $bytes |"
+  if [ -n "$output" ] && ! cmp -s "$data/new" "$output"; then
+    echo "| $name | WRONG OUTPUT | | | |"
+    return
+  fi
+  echo "$result" | awk -F'|' -v name="$name" -v bytes="$bytes" \
+    '{ printf "| %s | %s | %s | %s | %s |\n", name, $1, $2, $3, bytes }'
 }
 
-check() { cmp -s "$work/new" "$1" || echo "| $1 | WRONG OUTPUT | | |"; }
-
-echo "| step | seconds | peak MiB | patch bytes |"
-echo "|---|---|---|---|"
-row "zrn-publish diff" "$work/zrn.patch" "$bin/zrn-publish" diff "$work/old" "$work/new" "$work/zrn.patch"
-row "bsdiff" "$work/bs.patch" bsdiff "$work/old" "$work/new" "$work/bs.patch"
-row "zstd --long=31 --patch-from" "$work/zstd.patch" \
-    zstd -q -f --long=31 --patch-from="$work/old" "$work/new" -o "$work/zstd.patch"
-if command -v xdelta3 > /dev/null; then
-  row "xdelta3 -e" "$work/xd.patch" xdelta3 -f -e -s "$work/old" "$work/new" "$work/xd.patch"
+echo "old $(stat -c %s "$data/old") bytes, new $(stat -c %s "$data/new") bytes, best of $runs runs"
+echo "| step | seconds (best) | seconds (each run) | peak MiB | patch bytes |"
+echo "|---|---|---|---|---|"
+zrn="$bin/zrn-publish"
+row "zrn-publish diff" "$work/zrn.patch" "" "$zrn" diff "$data/old" "$data/new" "$work/zrn.patch"
+if [ "$only" = all ]; then
+  row "bsdiff" "$work/bs.patch" "" bsdiff "$data/old" "$data/new" "$work/bs.patch"
+  row "xdelta3 -e" "$work/xd.patch" "" xdelta3 -f -e -s "$data/old" "$data/new" "$work/xd.patch"
+  row "zstd --long=31 --patch-from" "$work/zstd.patch" "" \
+      zstd -q -f --long=31 --patch-from="$data/old" "$data/new" -o "$work/zstd.patch"
 fi
-row "zrn-publish apply (streaming)" "" "$bin/zrn-publish" apply "$work/old" "$work/zrn.patch" "$work/out1"
-check "$work/out1"
-row "zrn-publish apply --in-memory" "" "$bin/zrn-publish" apply "$work/old" "$work/zrn.patch" "$work/out2" --in-memory
-check "$work/out2"
-row "bspatch" "" bspatch "$work/old" "$work/out3" "$work/bs.patch"
-check "$work/out3"
-row "zstd -d --patch-from" "" zstd -q -f -d --long=31 --patch-from="$work/old" "$work/zstd.patch" -o "$work/out4"
-check "$work/out4"
-if command -v xdelta3 > /dev/null; then
-  row "xdelta3 -d" "" xdelta3 -f -d -s "$work/old" "$work/xd.patch" "$work/out5"
-  check "$work/out5"
+row "zrn-publish apply (streaming)" "" "$work/out1" "$zrn" apply "$data/old" "$work/zrn.patch" "$work/out1"
+row "zrn-publish apply --in-memory" "" "$work/out2" \
+    "$zrn" apply "$data/old" "$work/zrn.patch" "$work/out2" --in-memory
+if [ "$only" = all ]; then
+  row "bspatch" "" "$work/out3" bspatch "$data/old" "$work/out3" "$work/bs.patch"
+  row "xdelta3 -d" "" "$work/out4" xdelta3 -f -d -s "$data/old" "$work/xd.patch" "$work/out4"
+  row "zstd -d --patch-from" "" "$work/out5" \
+      zstd -q -f -d --long=31 --patch-from="$data/old" "$work/zstd.patch" -o "$work/out5"
 fi

@@ -33,6 +33,28 @@ struct Control {
 
 using Bytes = const uint8_t*;
 
+// Told that the new file's bytes in [from, to) will not be read again soon,
+// so a mapped input can give their pages back (re-reading stays correct).
+using Release = std::function<void(int64_t from, int64_t to)>;
+
+// Hands consumed stretches of the new file to a Release in steps of
+// kReleaseStep bytes, so the generator's resident memory holds a window of the
+// new file instead of all of it.
+class ConsumedPrefix {
+ public:
+  explicit ConsumedPrefix(const Release& release) : release_(release) {}
+  void Reached(int64_t position) {
+    if (position - released_ < kReleaseStep) return;
+    release_(released_, position);
+    released_ = position;
+  }
+
+ private:
+  static constexpr int64_t kReleaseStep = int64_t{2} << 20;
+  const Release& release_;
+  int64_t released_ = 0;
+};
+
 int64_t MatchLength(Bytes old_bytes, int64_t old_length, Bytes new_bytes, int64_t new_length) {
   const int64_t limit = std::min(old_length, new_length);
   int64_t i = 0;
@@ -70,8 +92,9 @@ int64_t Search(const std::vector<saidx_t>& suffixes, Bytes old_bytes, int64_t ol
 // The bsdiff scan: approximate matches extended forwards and backwards,
 // overlaps split where they score best.
 std::vector<Control> ComputeControls(Bytes old_bytes, int64_t old_size, Bytes new_bytes, int64_t new_size,
-                                     const std::vector<saidx_t>& suffixes) {
+                                     const std::vector<saidx_t>& suffixes, const Release& release) {
   std::vector<Control> controls;
+  ConsumedPrefix consumed(release);
   int64_t scan = 0, length = 0, position = 0;
   int64_t last_scan = 0, last_position = 0, last_offset = 0;
   auto old_at = [&](int64_t i) { return i >= 0 && i < old_size ? old_bytes[i] : -1; };
@@ -126,6 +149,7 @@ std::vector<Control> ComputeControls(Bytes old_bytes, int64_t old_size, Bytes ne
     last_scan = scan - backward;
     last_position = position - backward;
     last_offset = position - scan;
+    consumed.Reached(last_scan);
   }
   return controls;
 }
@@ -134,6 +158,10 @@ using Sink = std::function<bool(const uint8_t*, size_t)>;
 
 // Streams the payload through one zlib stream into `sink`; the difference
 // bytes are recomputed from the controls instead of being held in memory.
+// Tuned on seeded asset-like data: Z_FILTERED with the largest symbol buffer
+// (memLevel 9) codes the difference block's long zero runs with sparse
+// literals best, and ending a deflate block where the payload's blocks meet
+// gives each of them Huffman codes of its own (about 3 % smaller patches).
 class PayloadCompressor {
  public:
   explicit PayloadCompressor(const Sink& sink) : sink_(sink), out_(kChunk) {}
@@ -142,15 +170,19 @@ class PayloadCompressor {
   }
 
   bool Start() {
-    started_ = deflateInit(&stream_, Z_BEST_COMPRESSION) == Z_OK;
+    started_ = deflateInit2(&stream_, Z_BEST_COMPRESSION, Z_DEFLATED, kWindowBits, kMemLevel, Z_FILTERED) == Z_OK;
     return started_;
   }
   bool Add(const uint8_t* bytes, size_t length) { return Deflate(bytes, length, Z_NO_FLUSH); }
+  // Closes the current deflate block (no byte alignment, no empty block).
+  bool EndBlock() { return Deflate(nullptr, 0, Z_BLOCK); }
   bool Finish() { return Deflate(nullptr, 0, Z_FINISH); }
   uint64_t packed_size() const { return stream_.total_out; }
 
  private:
   static constexpr size_t kChunk = 1 << 20;
+  static constexpr int kWindowBits = 15;  // a zlib stream, as uncompress expects
+  static constexpr int kMemLevel = 9;
 
   bool Deflate(const uint8_t* bytes, size_t length, int flush) {
     stream_.next_in = const_cast<uint8_t*>(bytes);
@@ -174,8 +206,8 @@ class PayloadCompressor {
 };
 
 bool WritePayload(Bytes old_bytes, int64_t old_size, Bytes new_bytes, int64_t new_size,
-                  const std::vector<Control>& controls, const Sink& sink, uint32_t* raw_size,
-                  uint64_t* packed_size, std::string* error) {
+                  const std::vector<Control>& controls, const Sink& sink, const Release& release,
+                  uint32_t* raw_size, uint64_t* packed_size, std::string* error) {
   int64_t difference_length = 0;
   for (const Control& control : controls) difference_length += control.copy_with_old;
   const int64_t control_length = static_cast<int64_t>(controls.size() * pf::kControlEntrySize);
@@ -203,11 +235,12 @@ bool WritePayload(Bytes old_bytes, int64_t old_size, Bytes new_bytes, int64_t ne
     pf::EncodeInteger(controls[i].extra, entry + 8);
     pf::EncodeInteger(controls[i].seek, entry + 16);
   }
-  ok = ok && compressor.Add(buffer.data(), buffer.size());
+  ok = ok && compressor.Add(buffer.data(), buffer.size()) && compressor.EndBlock();
 
   // Difference block: new minus old over every x run.
   buffer.resize(1 << 20);
   int64_t new_pos = 0, old_pos = 0;
+  ConsumedPrefix difference_read(release);
   for (const Control& control : controls) {
     for (int64_t done = 0; ok && done < control.copy_with_old;) {
       const int64_t chunk = std::min<int64_t>(buffer.size(), control.copy_with_old - done);
@@ -221,13 +254,17 @@ bool WritePayload(Bytes old_bytes, int64_t old_size, Bytes new_bytes, int64_t ne
     }
     new_pos += control.copy_with_old + control.extra;
     old_pos += control.copy_with_old + control.seek;
+    difference_read.Reached(new_pos);
   }
+  ok = ok && compressor.EndBlock();
   // Extra block: the new bytes of every y run, verbatim.
   new_pos = 0;
+  ConsumedPrefix extra_read(release);
   for (const Control& control : controls) {
     new_pos += control.copy_with_old;
     ok = ok && compressor.Add(new_bytes + new_pos, control.extra);
     new_pos += control.extra;
+    extra_read.Reached(new_pos);
   }
   ok = ok && compressor.Finish();
   if (!ok) {
@@ -245,8 +282,8 @@ bool WritePayload(Bytes old_bytes, int64_t old_size, Bytes new_bytes, int64_t ne
 
 // Generates the payload for the given inputs, handing compressed bytes to
 // `sink`; the two header numbers come back for the caller to write first.
-bool Generate(std::string_view old_view, std::string_view new_view, const Sink& sink, uint32_t* raw_size,
-              uint32_t* packed_size, std::string* error) {
+bool Generate(std::string_view old_view, std::string_view new_view, const Sink& sink, const Release& release,
+              uint32_t* raw_size, uint32_t* packed_size, std::string* error) {
   const auto old_size = static_cast<int64_t>(old_view.size());
   const auto new_size = static_cast<int64_t>(new_view.size());
   if (old_size > kMaxPatchedFileSize || new_size > kMaxPatchedFileSize) {
@@ -268,10 +305,10 @@ bool Generate(std::string_view old_view, std::string_view new_view, const Sink& 
       *error = "suffix sorting failed";
       return false;
     }
-    controls = ComputeControls(old_bytes, old_size, new_bytes, new_size, suffixes);
+    controls = ComputeControls(old_bytes, old_size, new_bytes, new_size, suffixes, release);
   }
   uint64_t packed = 0;
-  if (!WritePayload(old_bytes, old_size, new_bytes, new_size, controls, sink, raw_size, &packed, error)) {
+  if (!WritePayload(old_bytes, old_size, new_bytes, new_size, controls, sink, release, raw_size, &packed, error)) {
     return false;
   }
   *packed_size = static_cast<uint32_t>(packed);
@@ -309,6 +346,16 @@ class MappedFile {
   std::string_view view() const {
     return address_ == nullptr ? std::string_view() : std::string_view(static_cast<const char*>(address_), length_);
   }
+  // Drops the whole pages inside [from, to) from this process's memory; a
+  // later read faults them in again from the file.
+  void Release(int64_t from, int64_t to) const {
+    static const int64_t page = ::sysconf(_SC_PAGESIZE);
+    const int64_t begin = (from + page - 1) / page * page;
+    const int64_t end = std::min<int64_t>(to, static_cast<int64_t>(length_)) / page * page;
+    if (address_ != nullptr && begin < end) {
+      (void)::madvise(static_cast<char*>(address_) + begin, static_cast<size_t>(end - begin), MADV_DONTNEED);
+    }
+  }
 
  private:
   void* address_ = nullptr;
@@ -335,8 +382,9 @@ bool CreatePatchBytes(std::string_view old_bytes, std::string_view new_bytes, st
     patch->append(reinterpret_cast<const char*>(bytes), length);
     return true;
   };
+  const Release keep = [](int64_t, int64_t) {};
   uint32_t raw_size = 0, packed_size = 0;
-  if (!Generate(old_bytes, new_bytes, sink, &raw_size, &packed_size, error)) return false;
+  if (!Generate(old_bytes, new_bytes, sink, keep, &raw_size, &packed_size, error)) return false;
   pf::WriteUint32(raw_size, reinterpret_cast<uint8_t*>(patch->data()));
   pf::WriteUint32(packed_size, reinterpret_cast<uint8_t*>(patch->data()) + 4);
   return true;
@@ -359,7 +407,8 @@ bool CreatePatchFile(const std::string& old_path, const std::string& new_path, c
     return written;
   };
   uint32_t raw_size = 0, packed_size = 0;
-  const bool generated = Generate(old_file.view(), new_file.view(), sink, &raw_size, &packed_size, error);
+  const Release release = [&new_file](int64_t from, int64_t to) { new_file.Release(from, to); };
+  const bool generated = Generate(old_file.view(), new_file.view(), sink, release, &raw_size, &packed_size, error);
   if (generated) {
     pf::WriteUint32(raw_size, header);
     pf::WriteUint32(packed_size, header + 4);

@@ -105,17 +105,28 @@ TEST(RoundTripTest, SimilarFilesGiveSmallPatches) {
   EXPECT_LT(patch.size(), 1000u);
 }
 
+// The file form gives the mapped new file's pages back as it goes (in steps of
+// a few MiB), so the large case reads released pages again in the payload's
+// passes; it must still write exactly what the in-memory form writes.
 TEST(RoundTripTest, FileAndMemoryFormsWriteTheSameBytes) {
   TempFolder folder;
+  SetExitRequested(false);
   std::mt19937 random(3);
-  const std::string old_bytes = RandomBytes(&random, 20000);
-  const std::string new_bytes = Edited(&random, old_bytes, 30);
-  folder.WriteFile("old", old_bytes);
-  folder.WriteFile("new", new_bytes);
-  std::string patch, error;
-  ASSERT_TRUE(publish::CreatePatchBytes(old_bytes, new_bytes, &patch, &error));
-  ASSERT_TRUE(publish::CreatePatchFile(folder.Join("old"), folder.Join("new"), folder.Join("p.patch"), &error));
-  EXPECT_TRUE(folder.ReadFile("p.patch") == patch);
+  for (const size_t size : {size_t{20000}, size_t{7} << 20}) {
+    SCOPED_TRACE(size);
+    const std::string old_bytes = RandomBytes(&random, size);
+    std::string new_bytes = Edited(&random, old_bytes, 30);
+    new_bytes = new_bytes.substr(size / 2) + new_bytes.substr(0, size / 2);
+    folder.WriteFile("old", old_bytes);
+    folder.WriteFile("new", new_bytes);
+    std::string patch, error;
+    ASSERT_TRUE(publish::CreatePatchBytes(old_bytes, new_bytes, &patch, &error));
+    ASSERT_TRUE(publish::CreatePatchFile(folder.Join("old"), folder.Join("new"), folder.Join("p.patch"), &error));
+    EXPECT_TRUE(folder.ReadFile("p.patch") == patch);
+    int32_t detail = 0;
+    ASSERT_EQ(ApplyPatchFile(folder.Join("old"), folder.Join("out"), folder.Join("p.patch"), &detail), 0) << detail;
+    EXPECT_TRUE(folder.ReadFile("out") == new_bytes);
+  }
 }
 
 TEST(RoundTripTest, GeneratorReportsUnreadableInputsAndLeavesNoPartialPatch) {
