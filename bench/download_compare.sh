@@ -177,6 +177,7 @@ for round in $(seq "$rounds"); do
       sys=$(awk -F': ' '/System time/ {print $2}' "$work/time")
       rss=$(awk -F': ' '/Maximum resident/ {print $2}' "$work/time")
       extra=$(grep -o 'fdatasync_calls [0-9]* fdatasync_seconds [0-9.]*' "$work/stdout" || true)
+      cat "$work/stdout" >> "$work/engine.log"
       printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$set" "$name" "$round" "$wall" "$user" "$sys" "$rss" "$bytes" \
         "$extra" >> "$raw"
     done < <(commands "$set")

@@ -49,7 +49,9 @@ RunResult DownloadRun::Run(const DownloadList& list) {
   CountingUi ui;
   Shared shared;
   const int64_t expected = static_cast<int64_t>(list.files().size());
-  uint64_t ticks = 0;  // worker only until the thread is joined
+  // Worker only until the thread is joined.
+  uint64_t ticks = 0;
+  Clock::duration pumping{};
 
   auto onDone = [&shared, expected](int32_t, int32_t code, const std::string& path, const std::string& message) {
     std::lock_guard<std::mutex> guard(shared.mutex);
@@ -79,9 +81,11 @@ RunResult DownloadRun::Run(const DownloadList& list) {
     }
   };
   hooks.onStop = [&downloader] { downloader.Shutdown(); };
-  hooks.tick = [&downloader, &ticks] {
+  hooks.tick = [&downloader, &ticks, &pumping] {
     ++ticks;
+    const auto start = Clock::now();
     downloader.Pump();
+    pumping += Clock::now() - start;
   };
   hooks.nextDue = [&downloader, this] {
     return downloader.IsBusy() ? options_.tickPeriod : WorkerTick::kSleep;
@@ -101,6 +105,7 @@ RunResult DownloadRun::Run(const DownloadList& list) {
   downloader.StopRunning();
   worker.Stop();  // joins the worker: its counters are ours to read now
   result.ticks = ticks;
+  result.pumpSeconds = std::chrono::duration<double>(pumping).count();
   result.progressNotices = ui.progress;
   return result;
 }

@@ -33,6 +33,7 @@ struct RunResult {
   double seconds = 0;          // first DownloadFile to last answer
   int64_t answered = 0;
   uint64_t ticks = 0;          // worker ticks (Pump passes) during the run
+  double pumpSeconds = 0;      // time inside Pump (the rest: between ticks)
   int64_t progressNotices = 0; // 2129 messages
   std::vector<FileFailure> failures;
 };
