@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/misc_thread.h"
+#include "app/window_messages.h"
 #include "config/config_names.h"
 #include "config/config_paths.h"
 #include "config/settings_startup.h"
@@ -22,6 +23,7 @@
 #include "states/enter_game_state.h"
 #include "states/game_process.h"
 #include "states/mode_files.h"
+#include "states/pre_download_state.h"
 #include "states/prepare_state.h"
 #include "states/version_text.h"
 #include "transfer/transfer_names.h"
@@ -105,6 +107,7 @@ void LauncherContext::OnWorkerStart() {
   if (ListSubfolders(data_.folders.preDownload, &data_.preDownloadFolders) < 0) data_.preDownloadFolders.clear();
   ReadLauncherVersion();
   ReadGameVersion();
+  RefreshSnapshot();
 }
 
 void LauncherContext::OnWorkerStop() {
@@ -121,7 +124,7 @@ void LauncherContext::Tick() {
   machine_.Update();
   downloader_.Pump();
   useWebExtraParam_ = data_.useWebExtraParam;
-  currentType_ = machine_.currentType();
+  RefreshSnapshot();
   ReapGames();
 }
 
@@ -169,7 +172,36 @@ void LauncherContext::PostToWorker(std::function<void()> task) {
 
 void LauncherContext::SetState(std::unique_ptr<states::State> state) { machine_.SetState(std::move(state)); }
 
+void LauncherContext::RefreshSnapshot() {
+  currentType_ = machine_.currentType();
+  ChainSnapshot next;
+  if (states::State* current = machine_.current()) {
+    next.type = current->GetType();
+    next.mode = current->mode();
+  }
+  next.preDownloading = machine_.preDownload() != nullptr;
+  if (const auto* preDownload = dynamic_cast<const states::PreDownloadState*>(machine_.preDownload())) {
+    next.preDownloadPhase = preDownload->phase();
+  }
+  next.preDownloadVersion = data_.preDownloadVersion;
+  next.preDownloadBytes = data_.preDownloadBytes;
+  next.localGameVersion = data_.localGameVersion;
+  next.targetGameVersion = data_.targetGameVersion;
+  next.displayGameVersion = data_.displayGameVersion;
+  next.launcherVersion = data_.launcherVersion;
+  next.activityAddr = data_.activityAddr;
+  std::lock_guard<std::mutex> guard(lock_);
+  if (!(next == snapshot_)) snapshot_ = std::move(next);
+}
+
+ChainSnapshot LauncherContext::chainSnapshot() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return snapshot_;
+}
+
 void LauncherContext::NotifyUi(uint32_t message, int64_t wParam, int64_t lParam) {
+  // The message must find the UI's copy as new as the state that sent it.
+  if (kit::ThreadManager::CurrentThreadId() == kit::kThreadWorker) RefreshSnapshot();
   kit::ThreadManager::PostTask(kit::kThreadUi,
                                [this, message, wParam, lParam] { DeliverToMainWindow(message, wParam, lParam); });
 }
@@ -328,8 +360,20 @@ void LauncherContext::ClearFirstInstall() {
 
 void LauncherContext::StartPreDownload() {
   PostToWorker([this] {
-    if (machine_.preDownload() == nullptr && preDownloadFactory_) machine_.StartPreDownload(preDownloadFactory_(*this));
+    if (machine_.preDownload() == nullptr) machine_.StartPreDownload(std::make_unique<states::PreDownloadState>(*this));
   });
+}
+
+void LauncherContext::RequestPreDownload(bool resume) {
+  PostToWorker([this, resume] {
+    data_.preDownloadWanted = true;
+    if (resume) data_.preDownloadPaused = false;
+  });
+  StartPreDownload();
+}
+
+void LauncherContext::SetPreDownloadPaused(bool paused) {
+  PostToWorker([this, paused] { data_.preDownloadPaused = paused; });
 }
 
 void LauncherContext::StopPreDownload(bool now) {
@@ -374,8 +418,12 @@ int32_t LauncherContext::PruneOldPreDownloads() {
 }
 
 bool LauncherContext::PreDownloadUnfinished() const {
+  // The worker's fields are not the UI thread's to read.
+  const std::string version = kit::ThreadManager::CurrentThreadId() == kit::kThreadUi
+                                  ? chainSnapshot().preDownloadVersion
+                                  : data_.preDownloadVersion;
   std::string folder = data_.folders.preDownload;
-  if (!data_.preDownloadVersion.empty() && !ConfinedJoin(folder, data_.preDownloadVersion, &folder)) return false;
+  if (!version.empty() && !ConfinedJoin(folder, version, &folder)) return false;
   return FileExists(JoinPath(folder, states::kTmpPreDownloadMapFile));
 }
 
@@ -451,6 +499,21 @@ bool LauncherContext::GameUpdateAvailable() const {
 
 bool LauncherContext::IsGameRunning() const { return states::IsGameRunning(); }
 
+bool LauncherContext::ActivateGameWindow() {
+  int64_t window = 0;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    for (int64_t candidate : gameWindows_) {
+      if (platform::IsWindow(candidate)) {
+        window = candidate;
+        break;
+      }
+    }
+  }
+  if (window == 0) window = platform::FindWindowByClass(states::kGameWindowClass);
+  return window != 0 && platform::PostMessage(window, kMsgActivateWindow, 0, 0) == platform::MessageResult::kOk;
+}
+
 bool LauncherContext::ChainIdle() const {
   const int32_t type = currentType_;
   return type == states::kTypeEnterGame || type == states::kTypeException;
@@ -467,6 +530,19 @@ void LauncherContext::SetSettings(const UserSettings& settings) {
     settings_ = settings;
   }
   PostToWorker([this] { data_.gamePath = GamePath(); });
+}
+
+bool LauncherContext::SaveUserSettings() {
+  std::lock_guard<std::mutex> guard(lock_);
+  return settings_.Save(UserSettingsPath(saveFolder_));
+}
+
+void LauncherContext::GameFolderChanged() {
+  PostToWorker([this] {
+    data_.gamePath = GamePath();
+    ReadGameVersion();
+    NotifyUi(states::kMsgStateEntered, 0, 0);
+  });
 }
 
 InstallRecord LauncherContext::installRecord() const {

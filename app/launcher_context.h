@@ -32,6 +32,30 @@ namespace zrn {
 
 struct WorkerHooks;
 
+// What the UI reads of the worker's state machine and versions: a copy the
+// worker refreshes after each tick and before each message to the UI, so the
+// UI never reads worker fields directly.
+struct ChainSnapshot {
+  int32_t type = states::kTypeNone;  // current state's type, kTypeNone without one
+  int32_t mode = states::kLauncherMode;
+  bool preDownloading = false;  // a pre-download state exists
+  int32_t preDownloadPhase = -1;  // its phase (4 while files download), -1 without one
+  std::string preDownloadVersion;
+  int64_t preDownloadBytes = 0;  // bytes the offered pre-download needs
+  std::string localGameVersion;
+  std::string targetGameVersion;
+  std::string displayGameVersion;
+  std::string launcherVersion;
+  std::string activityAddr;
+
+  [[nodiscard]] bool hasState() const { return type != states::kTypeNone; }
+  [[nodiscard]] bool launcherChain() const { return hasState() && mode == states::kLauncherMode; }
+  [[nodiscard]] bool GameUpdateAvailable() const {
+    return !targetGameVersion.empty() && !localGameVersion.empty() && targetGameVersion != localGameVersion;
+  }
+  bool operator==(const ChainSnapshot&) const = default;
+};
+
 // What the context's start-up takes from the process.
 struct ContextOptions {
   std::string launcherFolder;        // "" : the executable's folder
@@ -49,7 +73,6 @@ class LauncherContext : public states::StateHost,
  public:
   using MainWindowHandler = std::function<int64_t(uint32_t message, int64_t wParam, int64_t lParam)>;
   using TextLookup = std::function<std::string(const std::string& id)>;
-  using PreDownloadFactory = std::function<std::unique_ptr<states::State>(states::StateHost&)>;
   // Reloads the skin, its strings and the common configuration on the UI
   // thread; true when the configuration loaded.
   using ResourceReloader = std::function<bool()>;
@@ -81,7 +104,6 @@ class LauncherContext : public states::StateHost,
   void SetTelemetrySink(TelemetrySink* sink) { telemetry_ = sink; }
   void SetTextLookup(TextLookup lookup);
   void SetResourceReloader(ResourceReloader reloader) { reloader_ = std::move(reloader); }
-  void SetPreDownloadFactory(PreDownloadFactory factory) { preDownloadFactory_ = std::move(factory); }
   // UI thread: closes the main window (ends the UI loop); used by the restart.
   void SetCloseRequester(std::function<void()> close) { closeRequester_ = std::move(close); }
 
@@ -143,8 +165,18 @@ class LauncherContext : public states::StateHost,
   [[nodiscard]] bool IsGameInstalled(const std::string& folder = "") const;
   [[nodiscard]] bool HasUnfinishedInstall() const;
   [[nodiscard]] bool GameUpdateAvailable() const;
+  // Whether the pre-download of the known next version was started and not
+  // finished; the UI thread asks with the version of its snapshot.
   [[nodiscard]] bool PreDownloadUnfinished() const;
+  // The player asks for the pre-download (`resume`: after a pause): posts
+  // to the worker, which sets `preDownloadWanted` and starts it.
+  void RequestPreDownload(bool resume);
+  // The panel's view of the engine's pause, kept for the game-entry poll.
+  void SetPreDownloadPaused(bool paused);
   [[nodiscard]] bool IsGameRunning() const;
+  // UI thread: brings a running game's window to the front (the first live
+  // announced window, else the game's window class); false when none.
+  bool ActivateGameWindow();
   // Whether no chain is at work (resting, failed, or not started); any thread.
   [[nodiscard]] bool ChainIdle() const;
 
@@ -155,6 +187,18 @@ class LauncherContext : public states::StateHost,
   [[nodiscard]] const GateSettings& gateSettings() const { return gate_; }
   [[nodiscard]] const std::string& installId() const { return installId_; }
   [[nodiscard]] const std::string& channel() const { return channel_; }
+  // UI thread: writes the settings file ("EnvConfig.json"); false on failure.
+  bool SaveUserSettings();
+  // Any thread: the game folder setting changed; the worker re-reads the
+  // game version and the main window gets 2126.
+  void GameFolderChanged();
+  // The settings window applied a new language; the main window switches on 3025.
+  void SetLanguageChanged() { languageChanged_ = true; }
+  [[nodiscard]] bool TakeLanguageChanged() { return languageChanged_.exchange(false); }
+  // Any thread: the latest copy of the state machine's view for the UI.
+  [[nodiscard]] ChainSnapshot chainSnapshot() const;
+  // Any thread: whether the transfer engine's transfers are paused.
+  [[nodiscard]] bool transfersPaused() const { return downloader_.paused(); }
   [[nodiscard]] bool firstRun() const { return firstRun_; }
   [[nodiscard]] bool askCloseAction() const { return askCloseAction_; }
   void ClearAskCloseAction() { askCloseAction_ = false; }
@@ -169,6 +213,8 @@ class LauncherContext : public states::StateHost,
   void SendToGame(uint32_t message, int64_t wParam, int64_t lParam);
   void PresentOnUi(states::DialogRequest request);
   void ReapGames();
+  // Worker thread: copies what the UI reads into snapshot_.
+  void RefreshSnapshot();
   [[nodiscard]] std::string GamePath() const;
 
   Downloader& downloader_;
@@ -178,6 +224,8 @@ class LauncherContext : public states::StateHost,
   bool stateMachineStarted_ = false;
   std::atomic<bool> useWebExtraParam_{false};
   std::atomic<int32_t> currentType_{states::kTypeNone};  // snapshot for other threads
+  std::atomic<bool> languageChanged_{false};
+  ChainSnapshot snapshot_;  // under lock_
 
   // Settings and records: written on the UI thread, read under the lock.
   mutable std::mutex lock_;
@@ -197,7 +245,6 @@ class LauncherContext : public states::StateHost,
   TelemetrySink* telemetry_ = nullptr;
   TextLookup textLookup_;  // under lock_
   ResourceReloader reloader_;
-  PreDownloadFactory preDownloadFactory_;
   std::function<void()> closeRequester_;
   // Restart of a self-update chosen by the player (UI thread).
   bool restartRequested_ = false;

@@ -1,6 +1,6 @@
 // Entry of launcher.exe: fixes the working folder, dispatches the
 // maintenance command lines, keeps one interactive launcher per user and
-// runs the UI thread until the launcher closes. The exit code is always 0.
+// runs the UI thread with its windows until the launcher closes. The exit code is always 0.
 #include <unistd.h>
 
 #include <string>
@@ -13,6 +13,8 @@
 #include "patch/make_version.h"
 #include "patch/self_replace.h"
 #include "platform/executable_path.h"
+#include "ui/launcher_ui.h"
+#include "zrn_embedded/resources_zip.h"
 
 int main(int argc, char** argv) {
   std::string folder;
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
   if (instance.Acquire() != zrn::SingleInstance::Outcome::kFirst) return 0;
 
   zrn::BrowserRuntime browser(".");
-  zrn::RunLauncher(command);
+  zrn::ui::LauncherUi ui(zrn::embedded::resources_zip(), browser.started());
+  zrn::RunLauncher(command, ui);
   return 0;
 }

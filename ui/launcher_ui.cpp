@@ -1,0 +1,92 @@
+#include "ui/launcher_ui.h"
+
+#include "app/launcher_context.h"
+#include "config/font_roles.h"
+#include "patch/file_io.h"
+#include "patch/path_util.h"
+#include "states/mode_files.h"
+#include "ui/ui_names.h"
+
+namespace zrn::ui {
+
+namespace {
+
+constexpr char kIconCopy[] = "launcher_icon.png";
+
+}  // namespace
+
+LauncherUi::LauncherUi(std::string_view embeddedSkin, bool browser)
+    : embeddedSkin_(embeddedSkin),
+      browser_(browser),
+      host_(kit::ui::CreateHost(false)),
+      global_(std::make_unique<kit::ui::GlobalManager>(*host_, ".")) {}
+
+LauncherUi::~LauncherUi() = default;
+
+std::unique_ptr<kit::MessageLoop> LauncherUi::CreateMessageLoop() { return host_->CreateMessageLoop(); }
+
+void LauncherUi::SelectFonts(int languageType, bool textAntiAlias) {
+  const FontFamilies system = SystemFontFamilies();
+  const FontFamilies button = ButtonFontFamilies(languageType);
+  global_->fonts().SetRoleFamilies(kSystemFontRole, {system.normal, system.bold, system.italic});
+  global_->fonts().SetRoleFamilies(kButtonFontRole, {button.normal, button.bold, button.italic});
+  global_->SetTextAntiAlias(textAntiAlias);
+}
+
+void LauncherUi::Create(LauncherContext& context, int64_t handle, std::function<void(bool visible)> visible,
+                        std::function<void()> closed) {
+  context_ = &context;
+  global_->SetChannel(context.channel());
+  resources_ = std::make_unique<SkinResources>(*global_, context, context.data().folders.work, embeddedSkin_);
+  resources_->Startup(context.settings().languageCode);
+  (void)resources_->LoadCommonConfig();
+  dialogs_ = std::make_unique<DialogService>(*global_, [this]() -> kit::ui::Window* { return mainForm(); });
+  context.SetDialogPresenter(dialogs_.get());
+  context.SetTextLookup([resources = resources_.get()](const std::string& id) { return resources->TextOnAnyThread(id); });
+  context.SetResourceReloader([this] { return resources_->Reload(); });
+
+  MainFormHooks hooks;
+  hooks.handle = handle;
+  hooks.visibilityChanged = std::move(visible);
+  hooks.closed = std::move(closed);
+  hooks.browserAvailable = browser_;
+  hooks.iconFile = WriteIcon(context);
+  mainForm_ = MainForm::Open(*global_, context, *resources_, std::move(hooks));
+}
+
+std::string LauncherUi::WriteIcon(LauncherContext& context) {
+  std::optional<std::string> png = global_->ReadThemeFile(kAppIconFile);
+  const std::string folder = context.data().folders.update;
+  const std::string path = states::JoinPath(folder, kIconCopy);
+  if (!png || !CreateFolders(folder) || !WriteWholeFile(path, *png)) return "";
+  return path;
+}
+
+MainForm* LauncherUi::mainForm() const {
+  return mainForm_ != nullptr && global_->windows().Contains(mainForm_) && !mainForm_->closing() ? mainForm_
+                                                                                                  : nullptr;
+}
+
+int64_t LauncherUi::Deliver(uint32_t message, int64_t wParam, int64_t lParam) {
+  MainForm* form = mainForm();
+  return form != nullptr ? form->Deliver(message, wParam, lParam) : 0;
+}
+
+bool LauncherUi::Close() {
+  MainForm* form = mainForm();
+  if (form == nullptr) return false;
+  form->Deliver(kMsgExit, 0, 0);
+  return true;
+}
+
+void LauncherUi::Release() {
+  if (context_ != nullptr) {
+    context_->SetDialogPresenter(nullptr);
+    context_->SetTextLookup({});
+    context_->SetResourceReloader({});
+  }
+  mainForm_ = nullptr;
+  global_->windows().FreeClosed();
+}
+
+}  // namespace zrn::ui

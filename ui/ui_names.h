@@ -1,0 +1,105 @@
+// Names the launcher's windows share with the skin and with the rest of the
+// launcher: window classes, skin files, control names, text ids and the main
+// window's message numbers.
+#pragma once
+
+#include <cstdint>
+
+namespace zrn::ui {
+
+// --- main window messages
+inline constexpr uint32_t kMsgTray = 2025;
+inline constexpr uint32_t kMsgShowWindow = 2026;
+inline constexpr uint32_t kMsgHideWindow = 2027;
+inline constexpr uint32_t kMsgExit = 2028;
+inline constexpr uint32_t kMsgRefresh = 2126;
+inline constexpr uint32_t kMsgStepProgress = 2127;
+inline constexpr uint32_t kMsgDownloadSpeed = 2128;
+inline constexpr uint32_t kMsgDownloadProgress = 2129;
+inline constexpr uint32_t kMsgDownloadPaused = 2130;
+inline constexpr uint32_t kMsgConfigReloaded = 2225;
+inline constexpr uint32_t kMsgReloadPage = 2226;
+inline constexpr uint32_t kMsgGameButton = 2325;
+inline constexpr uint32_t kMsgPreDownloadPage = 2326;
+inline constexpr uint32_t kMsgUiTick = 2425;
+inline constexpr uint32_t kMsgGameWindow = 2525;
+inline constexpr uint32_t kMsgAskPreDownloadStatus = 2526;
+inline constexpr uint32_t kMsgAskPreDownloadBytes = 2528;
+inline constexpr uint32_t kMsgAskPreDownloadSpeed = 2530;
+inline constexpr uint32_t kMsgCommand = 0x0111;  // WM_COMMAND from the tray menu
+// Mouse messages of the tray icon (low word of 2025's lParam).
+inline constexpr int64_t kTrayDoubleClick = 515;  // WM_LBUTTONDBLCLK
+inline constexpr int64_t kTrayRightDown = 516;    // WM_RBUTTONDOWN
+
+// --- windows
+inline constexpr char kMainFormClass[] = "Launcher";
+inline constexpr char kMainSkinFolder[] = "main";
+inline constexpr char kSkinFile[] = "skin.xml";
+inline constexpr char kSettingFormClass[] = "SettingForm";
+inline constexpr char kMsgBoxClass[] = "MsgBox";
+inline constexpr char kMsgBoxFolder[] = "msgbox";
+inline constexpr char kOptionsBoxClass[] = "OptionsBox";
+inline constexpr char kOptionsBoxFolder[] = "optionsbox";
+inline constexpr char kSetupPathClass[] = "SetupPathForm";
+inline constexpr char kSetupPathFolder[] = "setup";
+inline constexpr char kBrowserControlKind[] = "CefControl";
+inline constexpr char kTrayIconId[] = "zerathyn-launcher";
+inline constexpr char kAppIconFile[] = "main/app_icon.png";
+
+// --- asset pages
+inline constexpr char kTabAssetNoneXml[] = "main/tab_asset_none.xml";
+inline constexpr char kTabAssetSetupXml[] = "main/tab_asset_setup.xml";
+inline constexpr char kTabAssetDownloadXml[] = "main/tab_asset_download.xml";
+inline constexpr char kTabAssetCheckXml[] = "main/tab_asset_check.xml";
+inline constexpr int kPageNone = 0;
+inline constexpr int kPageSetup = 1;
+inline constexpr int kPageDownload = 2;
+inline constexpr int kPageCheck = 3;
+
+// --- skin classes
+inline constexpr char kClassPause[] = "btn_pause";
+inline constexpr char kClassContinue[] = "btn_continue";
+inline constexpr char kClassRadio[] = "btn_radio";
+inline constexpr char kColorRed[] = "red";
+inline constexpr char kColorGray[] = "graya2";
+
+// --- text ids
+inline constexpr char kTextGameTitle[] = "STRING_GAME_TITLE";
+inline constexpr char kTextGetGame[] = "STRING_GET_GAME";
+inline constexpr char kTextStartGame[] = "STRING_START_GAME";
+inline constexpr char kTextUpdateGame[] = "STRING_UPDATE_GAME";
+inline constexpr char kTextContinue[] = "STRING_DOWNLOAD_CONTINUE";
+inline constexpr char kTextPaused[] = "STRING_DLC_PAUSED";
+inline constexpr char kTextSetPath[] = "STRING_SET_PATH";
+inline constexpr char kTextSelectPath[] = "STRING_SELECT_PATH";
+inline constexpr char kTextDownloadAsset[] = "STRING_DOWNLOAD_ASSET";
+inline constexpr char kTextDownloadLauncher[] = "STRING_DOWNLOAD_LAUNCHER";
+inline constexpr char kTextDownloadSpeed[] = "STRING_DOWNLOAD_SPEED";
+inline constexpr char kTextDownloadTime[] = "STRING_DOWNLOAD_TIME";
+inline constexpr char kTextWaiting[] = "STRING_RESOURCE_WAITING";
+inline constexpr char kTextNotice[] = "STRING_NOTICE";
+inline constexpr char kTextErrorNotice[] = "STRING_ERROR_NOTICE";
+inline constexpr char kTextInvalidDiskSpace[] = "STRING_ERROR_INVALID_DISKSPACE";
+inline constexpr char kTextNeedSpace[] = "STRING_INSTALL_NEED_SPACE";
+inline constexpr char kTextFreeSpace[] = "STRING_INSTALL_FREE_SPACE";
+inline constexpr char kTextConfirm[] = "STRING_CONFIRM";
+inline constexpr char kTextCancel[] = "STRING_CANCEL";
+inline constexpr char kTextCloseConfirm[] = "STRING_CLOSE_CONFIRM_FOR_DOWNLOAD";
+inline constexpr char kTextShutNotice[] = "STRING_SHUT_OPTION_NOTICE";
+inline constexpr char kTextShutTray[] = "STRING_SHUT_OPTION_TRAYICON";
+inline constexpr char kTextShutExit[] = "STRING_SHUT_OPTION_EXIT";
+inline constexpr char kTextTrayOpen[] = "STRING_NOTIFYTRAY_OPEN";
+inline constexpr char kTextTrayExit[] = "STRING_NOTIFYTRAY_EXIT";
+inline constexpr char kShutdownGroup[] = "shutdown_options";
+
+// --- telemetry
+inline constexpr char kClickButton[] = "click_button";
+inline constexpr char kClickCommunity[] = "community";
+inline constexpr char kForumPrefix[] = "Forum_";
+
+// The game folder's name inside the folder the player picks.
+inline constexpr char kGameFolderName[] = "Zerathyn Game";
+// The install needs this much free space; less shows the free space in red.
+inline constexpr int64_t kNeededBytes = 8LL << 30;
+
+}  // namespace zrn::ui
