@@ -27,6 +27,12 @@ void DownloadFilesState::Enter(State* /*previous*/) {
     patchRefused_.insert(refused.begin(), refused.end());
   }
   usePatches_ = data().patchOption > 0 && !data().Map(files_.patchKey).empty();
+  storedUses_.clear();
+  for (const auto& [name, entry] : data().Map(files_.updateKey)) {
+    const VersionEntry* expected = nullptr;
+    AsPatch(name, entry, &expected);
+    ++storedUses_[expected->md5];
+  }
   int64_t total = 0;
   for (const auto& [name, entry] : data().Map(files_.updateKey)) {
     if (!Fetch(name, entry, preFolder, &total)) {
@@ -58,15 +64,15 @@ std::string DownloadFilesState::PreDownloadFolder() {
 
 bool DownloadFilesState::Fetch(const std::string& name, const VersionEntry& entry, const std::string& preFolder,
                                int64_t* total) {
-  const VersionMap& patches = data().Map(files_.patchKey);
-  auto patch = patches.find(name);
-  const bool asPatch = usePatches_ && patch != patches.end() && patchRefused_.count(name) == 0;
+  const VersionEntry* found = nullptr;
+  const bool asPatch = AsPatch(name, entry, &found);
+  const VersionEntry& expected = *found;
   const std::string localName = asPatch ? name + kPatchSuffix : name;
-  const VersionEntry& expected = asPatch ? patch->second : entry;
   std::string local;
   if (!ConfinedJoin(data().folders.update, localName, &local)) return false;
+  const bool keepSource = --storedUses_[expected.md5] > 0;
   if (!preFolder.empty() &&
-      ReusePreDownloaded(ReuseRequest{preFolder, local, expected.md5, data().preDownloadCheck})) {
+      ReusePreDownloaded(ReuseRequest{preFolder, local, expected.md5, data().preDownloadCheck, keepSource})) {
     return true;
   }
   const std::string serverPath =
@@ -75,6 +81,14 @@ bool DownloadFilesState::Fetch(const std::string& name, const VersionEntry& entr
   *total += expected.size;
   transfers().DownloadFile(serverPath, local, expected.md5, expected.size, kTypeDownloadFiles);
   return true;
+}
+
+bool DownloadFilesState::AsPatch(const std::string& name, const VersionEntry& entry, const VersionEntry** expected) {
+  const VersionMap& patches = data().Map(files_.patchKey);
+  auto patch = patches.find(name);
+  const bool asPatch = usePatches_ && patch != patches.end() && patchRefused_.count(name) == 0;
+  *expected = asPatch ? &patch->second : &entry;
+  return asPatch;
 }
 
 void DownloadFilesState::OnFileDone(int32_t code, const std::string& url, const std::string& message) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 
@@ -33,9 +34,14 @@ class DownloadFilesState : public State {
   // when its name cannot be placed in the update folder.
   [[nodiscard]] bool Fetch(const std::string& name, const VersionEntry& entry, const std::string& preFolder,
                            int64_t* total);
+  // Whether the entry is fetched as a patch; `expected` is what arrives.
+  bool AsPatch(const std::string& name, const VersionEntry& entry, const VersionEntry** expected);
 
   ModeFiles files_;
   std::set<std::string> patchRefused_;
+  // Entries still to come per MD5: a stored pre-download file shared by
+  // several entries is copied until the last one.
+  std::map<std::string, int32_t> storedUses_;
   bool usePatches_ = false;
   int32_t queued_ = 0;
   int32_t finished_ = 0;

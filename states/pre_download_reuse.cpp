@@ -18,9 +18,11 @@ bool MoveSource(const ReuseRequest& request, const std::string& source, bool com
   const std::string destinationResume = request.destination + kResumeSuffix;
   CreateParentFolder(request.destination);
   RemoveFile(destinationResume);
-  if (!MoveFileReplacing(source, request.destination)) return false;
+  // Equal contents are stored once; the last entry that needs one takes it.
+  auto transfer = request.keepSource ? CopyFileReplacing : MoveFileReplacing;
+  if (!transfer(source, request.destination)) return false;
   if (!complete) {
-    MoveFileReplacing(source + kResumeSuffix, destinationResume);
+    transfer(source + kResumeSuffix, destinationResume);
     return false;
   }
   return !request.verify || FileMd5Equals(request.destination, request.md5);

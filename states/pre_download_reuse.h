@@ -12,6 +12,7 @@ struct ReuseRequest {
   std::string destination;   // the file's path in the update folder
   std::string md5;           // expected MD5 (also the file name in preFolder)
   bool verify = false;       // check the MD5 of a moved complete file
+  bool keepSource = false;   // another entry still needs the stored file: copy it
 };
 
 // True when the destination now holds the complete file and needs no
