@@ -447,6 +447,11 @@ void LauncherContext::SendAttribution(const std::string& eventName, const std::s
   if (telemetry_ != nullptr) telemetry_->SendAttribution(eventName, value1, value2, value3);
 }
 
+void LauncherContext::SendSettingsEvent(const std::string& autoStart, const std::string& close,
+                                        int32_t installSpeed, int32_t preInstallSpeed) {
+  if (telemetry_ != nullptr) telemetry_->SendSettingsEvent(autoStart, close, installSpeed, preInstallSpeed);
+}
+
 void LauncherContext::SendLauncherRecord(const std::string& speed, const std::string& size, const std::string& tag) {
   SendLauncherEvent("", speed, size, tag, "", true);
 }

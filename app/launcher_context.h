@@ -154,6 +154,8 @@ class LauncherContext : public states::StateHost,
                           const std::string& downloadTime);
   void SendAttribution(const std::string& eventName, const std::string& value1, const std::string& value2,
                        const std::string& value3);
+  void SendSettingsEvent(const std::string& autoStart, const std::string& close, int32_t installSpeed,
+                         int32_t preInstallSpeed);
 
   // Operations of the UI (any thread unless noted).
   void ShowMessageBoxWithDetail(states::DialogRequest request);
