@@ -1,5 +1,6 @@
 #include "ui/setting_tab_page_normal.h"
 
+#include <charconv>
 #include <memory>
 
 #include "config/language_table.h"
@@ -46,7 +47,10 @@ void TabPageNormal::InitLanguages() {
   languages_->AttachEvent(EventType::kSelect, [this](const EventArgs& args) {
     auto* item = languages_->GetItemAt(static_cast<size_t>(args.wParam));
     UserSettings* copy = settingsCopy();
-    if (item != nullptr && copy != nullptr) copy->languageType = std::stoi(item->dataId());
+    if (item == nullptr || copy == nullptr) return true;
+    const std::string& id = item->dataId();
+    int index = 0;
+    if (std::from_chars(id.data(), id.data() + id.size(), index).ec == std::errc()) copy->languageType = index;
     return true;
   });
 }

@@ -6,50 +6,12 @@
 #include "ui/setting_form.h"
 #include "ui/setting_host.h"
 #include "ui/setting_names.h"
+#include "ui/ui_text.h"
 
 namespace zrn::ui::SettingComponents {
 namespace {
 
 using kit::ui::EventArgs;
-
-// A shown text is held to the width of the system's path buffer.
-constexpr size_t kMaxShownCharacters = 259;
-
-// The translated format with its one "%s" (or "%ls") filled in and "%%"
-// turned into "%"; the format comes from a language file, so it never goes
-// through printf.
-std::string FillFormat(const std::string& format, const std::string& value) {
-  std::string out;
-  bool filled = false;
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] != '%' || i + 1 >= format.size()) {
-      out += format[i];
-    } else if (format[i + 1] == '%') {
-      out += '%';
-      ++i;
-    } else if (!filled && format.compare(i, 2, "%s") == 0) {
-      out += value;
-      filled = true;
-      ++i;
-    } else if (!filled && format.compare(i, 3, "%ls") == 0) {
-      out += value;
-      filled = true;
-      i += 2;
-    } else {
-      out += format[i];
-    }
-  }
-  return out;
-}
-
-// The first `limit` characters of UTF-8 text.
-std::string LimitCharacters(const std::string& text, size_t limit) {
-  size_t characters = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && characters++ == limit) return text.substr(0, i);
-  }
-  return text;
-}
 
 kit::ui::Button* AttachButton(TabPage& page, const char* name, std::function<void()> action) {
   auto* button = dynamic_cast<kit::ui::Button*>(page.FindControl(name));
@@ -78,7 +40,7 @@ void TabPageVersion::InitPage(const std::string& pageName, SettingForm* form) {
 }
 
 std::string TabPageVersion::VersionText(const std::string& version) const {
-  return LimitCharacters(FillFormat(form()->global().GetText(kTextVersionLabel), version), kMaxShownCharacters);
+  return FillText(form()->global().GetText(kTextVersionLabel), {version});
 }
 
 void TabPageVersion::Refresh() {
