@@ -2,7 +2,8 @@
 # Compares zrn-publish's patch creation and application with bsdiff/bspatch,
 # xdelta3 and zstd --patch-from on one seeded asset-like file with scattered
 # edits. Every step runs RUNS times (the machine is shared, so the best time
-# counts); one table row per step: best seconds, every run's seconds, peak
+# counts); one table row per step: best seconds, every run's seconds, the
+# best run's CPU seconds (user + system; less disturbed by other load), peak
 # memory (MiB, from /usr/bin/time) and patch size. Every output is checked
 # against the new file with cmp.
 #   bench/patch_compare.sh <folder with zrn-publish> [size in MiB, default 200] [runs, default 2]
@@ -52,42 +53,42 @@ open(folder + "/new", "wb").write(new)
 PY
 fi
 
-# Runs the command RUNS times; prints "best all-runs peak-MiB" (peak of the
-# fastest run), or fails when any run fails.
+# Runs the command RUNS times; prints "best|all runs|cpu|peak MiB" (CPU and
+# peak of the fastest run), or fails when any run fails.
 measure() {
-  best=""; all=""; best_kib=""
+  best=""; all=""; best_kib=""; best_cpu=""
   i=0
   while [ "$i" -lt "$runs" ]; do
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" > /dev/null 2> "$work/stderr" || return 1
-    read -r seconds kib < "$work/time"
+    /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$@" > /dev/null 2> "$work/stderr" || return 1
+    read -r seconds kib user system < "$work/time"
     all="$all${all:+ / }$seconds"
     if [ -z "$best" ] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-      best=$seconds; best_kib=$kib
+      best=$seconds; best_kib=$kib; best_cpu=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')
     fi
     i=$((i + 1))
   done
-  echo "$best|$all|$((best_kib / 1024))"
+  echo "$best|$all|$best_cpu|$((best_kib / 1024))"
 }
 
 row() {  # name, patch file or "", output to check or "", command...
   name=$1; patch=$2; output=$3; shift 3
   if ! result=$(measure "$@"); then
-    echo "| $name | failed: $(head -c 200 "$work/stderr") | | | |"
+    echo "| $name | failed: $(head -c 200 "$work/stderr") | | | | |"
     return
   fi
   bytes=""
   [ -n "$patch" ] && bytes=$(stat -c %s "$patch")
   if [ -n "$output" ] && ! cmp -s "$data/new" "$output"; then
-    echo "| $name | WRONG OUTPUT | | | |"
+    echo "| $name | WRONG OUTPUT | | | | |"
     return
   fi
   echo "$result" | awk -F'|' -v name="$name" -v bytes="$bytes" \
-    '{ printf "| %s | %s | %s | %s | %s |\n", name, $1, $2, $3, bytes }'
+    '{ printf "| %s | %s | %s | %s | %s | %s |\n", name, $1, $2, $3, $4, bytes }'
 }
 
 echo "old $(stat -c %s "$data/old") bytes, new $(stat -c %s "$data/new") bytes, best of $runs runs"
-echo "| step | seconds (best) | seconds (each run) | peak MiB | patch bytes |"
-echo "|---|---|---|---|---|"
+echo "| step | seconds (best) | seconds (each run) | CPU seconds | peak MiB | patch bytes |"
+echo "|---|---|---|---|---|---|"
 zrn="$bin/zrn-publish"
 row "zrn-publish diff" "$work/zrn.patch" "" "$zrn" diff "$data/old" "$data/new" "$work/zrn.patch"
 if [ "$only" = all ]; then

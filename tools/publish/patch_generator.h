@@ -2,8 +2,9 @@
 // of the old file (libdivsufsort), written in the launcher's "BSDIFN40"
 // patch format with the whole payload compressed as one zlib stream. Kept
 // out of zrn_patch so the launcher never links libdivsufsort.
-// Stateless; any thread (one call uses about 5 x the old file's size plus
-// the new file's size).
+// Stateless; any thread. At its peak a call holds the old file and its suffix
+// array (4 bytes per old byte): about 5 x the old file's size, plus the new
+// file (CreatePatchBytes) or a window of a few MiB of it (CreatePatchFile).
 #pragma once
 
 #include <cstdint>
