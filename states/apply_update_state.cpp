@@ -114,11 +114,12 @@ std::string ApplyUpdateState::ApplyGameFile(const std::string& name, bool usePat
     return name;
   }
   CreateParentFolder(destination);
+  int32_t code = 0;
   if (CameAsPatch(name, usePatches)) {
-    const int32_t code = ApplyPatchChecked(name, destination, source);
-    if (code != 0) return FailureEntry(name, code);
+    code = ApplyPatchChecked(name, destination, source);
+    if (code != 0 && code != kAlreadyInPlace) return FailureEntry(name, code);
   }
-  if (!MoveFileReplacing(source, destination)) return name;
+  if (code != kAlreadyInPlace && !MoveFileReplacing(source, destination)) return name;
   if (name == kUnityResources &&
       !CopyFileReplacing(destination, JoinPath(data().gamePath, kUnityResourcesSpaced))) {
     return name;
@@ -146,6 +147,9 @@ int32_t ApplyUpdateState::ApplyPatchChecked(const std::string& name, const std::
   if (code != 0) {
     RemoveFile(source);
     RemoveFile(patch);
+    // An apply cut off mid-slice (crash, power loss) installed files that its
+    // list, written per slice, does not name yet; their patches come again.
+    if (expected != update.end() && FileMd5Equals(destination, expected->second.md5)) return kAlreadyInPlace;
     RefusePatch(name);
   }
   return code;
@@ -191,6 +195,7 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
     CreateParentFolder(destination);
     if (CameAsPatch(name, usePatches)) {
       const int32_t code = ApplyPatchChecked(name, destination, source);
+      if (code == kAlreadyInPlace) continue;
       if (code != 0) {
         errors += " " + FailureEntry(name, code);
         continue;

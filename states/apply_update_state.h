@@ -33,6 +33,8 @@ class ApplyUpdateState : public State {
   [[nodiscard]] const std::vector<std::string>& failed() const { return failed_; }
 
  private:
+  static constexpr int32_t kAlreadyInPlace = 1;
+
   void StartGameApply();
   void RunGameSlice();
   // One game file into place; an empty text on success, else the failure entry.
@@ -40,7 +42,9 @@ class ApplyUpdateState : public State {
   void FinishGameApply();
   void ApplyLauncherUpdate();
   // Builds the new file at `source` from the installed `destination` and
-  // `source`.patch, and checks it against the server's MD5. 0 or a failure code.
+  // `source`.patch, and checks it against the server's MD5. 0, kAlreadyInPlace
+  // (`destination` already is the server's file; nothing to move), or a
+  // failure code.
   [[nodiscard]] int32_t ApplyPatchChecked(const std::string& name, const std::string& destination,
                                           const std::string& source);
   void RefusePatch(const std::string& name);
