@@ -46,6 +46,10 @@ std::string SetupPathForm::ComposeInstallFolder(const std::string& picked) {
   return folder + "/" + kGameFolderName;
 }
 
+const char* SetupPathForm::FreeSpaceColor(uint64_t freeBytes) {
+  return freeBytes < static_cast<uint64_t>(kNeededBytes) ? kColorRed : kColorGray;
+}
+
 void SetupPathForm::ShowFolder(const std::string& path, bool compose, bool save) {
   platform::DiskSpaceInfo space;
   if (path.empty() || !platform::DiskSpace(path, &space)) {
@@ -66,8 +70,7 @@ void SetupPathForm::ShowFolder(const std::string& path, bool compose, bool save)
   }
   if (auto* label = Find<Label>("lable_free_space")) {
     label->SetText(FillText(global().GetText(kTextFreeSpace), {SizeText(static_cast<double>(space.free_bytes))}));
-    const bool short_ = space.free_bytes < static_cast<uint64_t>(kNeededBytes);
-    label->SetStateTextColor(kit::ui::ControlState::kNormal, short_ ? kColorRed : kColorGray);
+    label->SetStateTextColor(kit::ui::ControlState::kNormal, FreeSpaceColor(space.free_bytes));
   }
 }
 

@@ -4,6 +4,7 @@
 // and Enter, 0 for its close button, Escape and the system close. UI thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "ui/dialog_form.h"
@@ -26,6 +27,8 @@ class SetupPathForm : public DialogForm {
 
   // The install folder for a picked folder: "<folder>/Zerathyn Game".
   [[nodiscard]] static std::string ComposeInstallFolder(const std::string& picked);
+  // The colour of the free-space text: red below the 8 GiB the game needs.
+  [[nodiscard]] static const char* FreeSpaceColor(uint64_t freeBytes);
   // Shows `path` (composed into the install folder and saved when asked)
   // with its space texts; an unreadable space shows the error box instead.
   void ShowFolder(const std::string& path, bool compose, bool save);

@@ -1,0 +1,171 @@
+// The dialogs' answer rules on the headless host with the built skin.
+#include "kit/ui/button.h"
+#include "kit/ui/input_simulator.h"
+#include "kit/ui/option.h"
+#include "kit/ui/ui_constants.h"
+#include "patch/file_io.h"
+#include "tests/ui/main/main_fixture.h"
+#include "ui/msg_box.h"
+#include "ui/options_box.h"
+#include "ui/setup_path_form.h"
+
+namespace zrn::ui::test {
+namespace {
+
+using kit::ui::Button;
+using kit::ui::InputSimulator;
+using kit::ui::Key;
+
+class DialogsTest : public MainUiTest {
+ protected:
+  void SetUp() override {
+    StartContext();
+    OpenMain();
+  }
+  MsgBox* Box(TextSlot no, TextSlot yes, std::vector<int>* answers) {
+    MsgBoxRequest request;
+    request.title = TextSlot::Id("STRING_NOTICE");
+    request.content = TextSlot{"", "plain text"};
+    request.no = std::move(no);
+    request.yes = std::move(yes);
+    request.answer = [answers](int answer) { answers->push_back(answer); };
+    return MsgBox::Show(*global_, main_, std::move(request));
+  }
+};
+
+TEST_F(DialogsTest, MessageBoxAnswersAfterItClosedAndOnlyYesIsOne) {
+  const struct {
+    const char* name;
+    std::function<void(MsgBox&)> act;
+    int answer;
+  } cases[] = {
+      {"yes", [](MsgBox& box) { InputSimulator(box).Click("btn_yes"); }, 1},
+      {"no", [](MsgBox& box) { InputSimulator(box).Click("btn_no"); }, 0},
+      {"close button", [](MsgBox& box) { InputSimulator(box).Click("btn_close"); }, 0},
+      {"escape", [](MsgBox& box) { InputSimulator(box).Press(Key::kEscape); }, 0},
+      {"system close", [](MsgBox& box) { box.SendSysCommand(kit::ui::kSysCommandClose); }, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> answers;
+    MsgBox* box = Box(TextSlot::Id("STRING_CANCEL"), TextSlot::Id("STRING_CONFIRM"), &answers);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(main_->IsEnabled()) << c.name;
+    c.act(*box);
+    EXPECT_TRUE(answers.empty()) << c.name << ": never inside the click";
+    EXPECT_TRUE(box->closing());
+    EXPECT_TRUE(main_->IsEnabled());
+    Drain();
+    EXPECT_EQ(answers, std::vector<int>{c.answer}) << c.name;
+  }
+}
+
+TEST_F(DialogsTest, MessageBoxShowsOnlyButtonsWithTexts) {
+  std::vector<int> answers;
+  MsgBox* box = Box(TextSlot{}, TextSlot::Id("STRING_CONFIRM"), &answers);
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->Find<Button>("btn_yes")->visible());
+  EXPECT_EQ(box->Find<Button>("btn_yes")->DisplayText(), "Confirm");
+  EXPECT_TRUE(RunUntil([box] { return !box->Find<Button>("btn_no")->visible(); }));
+  EXPECT_EQ(box->focus(), box->Find<Button>("btn_yes"));
+  InputSimulator(*box).Press(Key::kEscape);
+  Drain();
+  EXPECT_EQ(answers, std::vector<int>{0});
+
+  answers.clear();
+  box = Box(TextSlot{}, TextSlot{}, &answers);
+  EXPECT_EQ(box->focus(), box->Find<Button>("btn_no"));
+  EXPECT_TRUE(RunUntil([box] {
+    return !box->Find<Button>("btn_yes")->visible() && !box->Find<Button>("btn_no")->visible();
+  }));
+  EXPECT_FALSE(InputSimulator(*box).Click("btn_yes"));
+  box->SendSysCommand(kit::ui::kSysCommandClose);
+  Drain();
+  EXPECT_EQ(answers, std::vector<int>{0});
+}
+
+TEST_F(DialogsTest, ExchangedLooksSwapTheButtonImagesAndColours) {
+  MsgBoxRequest request;
+  request.yes = TextSlot::Id("STRING_CONFIRM");
+  request.no = TextSlot::Id("STRING_CANCEL");
+  request.exchangeLooks = true;
+  MsgBox* box = MsgBox::Show(*global_, main_, std::move(request));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Find<Button>("btn_yes")->StateImage(kit::ui::ControlState::kNormal),
+            "common/btn_dialog_red_normal.png");
+  EXPECT_EQ(box->Find<Button>("btn_no")->StateImage(kit::ui::ControlState::kHot), "common/btn_dialog_blue_hot.png");
+}
+
+TEST_F(DialogsTest, OptionBoxAnswersTheSelectionExceptWhenDismissed) {
+  auto open = [this](std::vector<int>* answers) {
+    OptionsBoxRequest request;
+    request.content = TextSlot::Id("STRING_SHUT_OPTION_NOTICE");
+    request.group = "shutdown_options";
+    request.options = {TextSlot::Id("STRING_SHUT_OPTION_TRAYICON"), TextSlot::Id("STRING_SHUT_OPTION_EXIT")};
+    request.ok = TextSlot::Id("STRING_CONFIRM");
+    request.answer = [answers](int answer) { answers->push_back(answer); };
+    return OptionsBox::Show(*global_, main_, std::move(request));
+  };
+  std::vector<int> answers;
+  OptionsBox* box = open(&answers);
+  ASSERT_NE(box, nullptr);
+  auto options = box->Find<kit::ui::Box>("option_vlist");
+  ASSERT_EQ(options->count(), 2u);
+  auto* second = dynamic_cast<kit::ui::Option*>(options->GetItemAt(1));
+  EXPECT_TRUE(dynamic_cast<kit::ui::Option*>(options->GetItemAt(0))->IsSelected());
+  EXPECT_EQ(second->DisplayText(), "Exit the Launcher");
+  second->Activate();
+  EXPECT_EQ(box->selected(), 1);
+  box->SendSysCommand(kit::ui::kSysCommandClose);
+  Drain();
+  EXPECT_EQ(answers, std::vector<int>{1});
+
+  answers.clear();
+  box = open(&answers);
+  InputSimulator(*box).Click("btn_close");
+  Drain();
+  box = open(&answers);
+  InputSimulator(*box).Press(Key::kEscape);
+  Drain();
+  EXPECT_TRUE(answers.empty());
+  box = open(&answers);
+  InputSimulator(*box).Click("btn_ok");
+  Drain();
+  EXPECT_EQ(answers, std::vector<int>{0});
+}
+
+TEST_F(DialogsTest, SetupPathComposesSavesAndReportsUnreadableSpace) {
+  std::vector<int> answers;
+  SetupPathForm* form = SetupPathForm::Show(*global_, *context_, main_, [&](int a) { answers.push_back(a); });
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Find<kit::ui::Label>("text_set_path")->DisplayText(), Launcher("Zerathyn Game"));
+  EXPECT_EQ(form->Find<kit::ui::Label>("lable_need_space")->DisplayText(), "Required disk space:  8.00G");
+
+  home_.WriteFile("games/.keep", "");
+  host_.QueueFolderAnswer(1, home_.Join("games"));
+  InputSimulator(*form).Click("btn_change");
+  Drain();
+  EXPECT_EQ(host_.lastPickerTitle(), "Select the game folder");
+  EXPECT_EQ(form->Find<kit::ui::Label>("text_set_path")->DisplayText(), home_.Join("games/Zerathyn Game"));
+  EXPECT_EQ(context_->settings().gamePath, home_.Join("games/Zerathyn Game"));
+  std::string saved;
+  ASSERT_TRUE(ReadWholeFile(Launcher("save/EnvConfig.json"), &saved));
+  EXPECT_NE(saved.find("games/Zerathyn Game"), std::string::npos);
+
+  // A cancelled picker changes nothing; a folder whose space cannot be read
+  // shows the error box and keeps the folder.
+  host_.QueueFolderAnswer(0, "");
+  InputSimulator(*form).Click("btn_change");
+  Drain();
+  form->ShowFolder("", true, true);
+  EXPECT_NE(Top("MsgBox"), nullptr);
+  EXPECT_EQ(context_->settings().gamePath, home_.Join("games/Zerathyn Game"));
+  Top("MsgBox")->Close();
+  Drain();
+
+  InputSimulator(*form).Press(Key::kReturn);
+  Drain();
+  EXPECT_EQ(answers, std::vector<int>{1});
+}
+
+}  // namespace
+}  // namespace zrn::ui::test

@@ -1,0 +1,226 @@
+// The main window with the built skin, a real context and its worker: the
+// game button for the resting chain, the close policy, hide and restore, the
+// transfer messages, the tray and the community links.
+#include "kit/ui/browser_control.h"
+#include "kit/ui/headless_tray_icon.h"
+#include "kit/ui/input_simulator.h"
+#include "kit/ui/tab_box.h"
+#include "kit/ui/ui_constants.h"
+#include "patch/exit_flag.h"
+#include "kit/ui/option.h"
+#include "kit/ui/progress.h"
+#include "patch/file_io.h"
+#include "patch/path_util.h"
+#include "states/state_names.h"
+#include "tests/ui/main/main_fixture.h"
+#include "ui/options_box.h"
+#include "ui/tab_asset_download.h"
+#include "ui/ui_names.h"
+
+namespace zrn::ui::test {
+namespace {
+
+using kit::ui::InputSimulator;
+
+class MainFormTest : public MainUiTest {
+ protected:
+  void Start(bool firstRun = false) {
+    StartContext(firstRun);
+    StartWorker();
+    OpenMain();
+    ASSERT_TRUE(WaitForRest());
+    main_->Deliver(kMsgRefresh, 0, 0);
+  }
+  kit::ui::Button* GameButton() const { return main_->Find<kit::ui::Button>("btn_game"); }
+  int Page() const { return main_->Find<kit::ui::TabBox>("tab_assets")->GetCurSel(); }
+};
+
+TEST_F(MainFormTest, GameButtonFollowsTheInstallationAtRest) {
+  const struct {
+    const char* name;
+    std::vector<const char*> files;
+    const char* textId;
+    int page;
+  } cases[] = {
+      {"not installed", {}, "STRING_GET_GAME", kPageSetup},
+      {"installed", {"ZERATHYN.exe"}, "STRING_START_GAME", kPageNone},
+      {"unfinished", {"tmp_version_map.txt"}, "STRING_DOWNLOAD_CONTINUE", kPageNone},
+  };
+  Start();
+  for (const auto& c : cases) {
+    DeleteFolderTree(Launcher("Zerathyn Game"));
+    for (const char* file : c.files) home_.WriteFile(std::string("launcher/Zerathyn Game/") + file, "x");
+    main_->Deliver(kMsgGameButton, 0, 0);
+    EXPECT_EQ(GameButton()->textId(), c.textId) << c.name;
+    EXPECT_TRUE(GameButton()->enabled()) << c.name;
+    EXPECT_EQ(Page(), c.page) << c.name;
+  }
+  // The install page shows where the game goes.
+  DeleteFolderTree(Launcher("Zerathyn Game"));
+  main_->Deliver(kMsgGameButton, 0, 0);
+  EXPECT_EQ(main_->Find<kit::ui::Label>("text_set_path")->DisplayText(), Launcher("Zerathyn Game"));
+}
+
+TEST_F(MainFormTest, ClickingGetGameStartsAGameChainAndMakesTheFolder) {
+  Start();
+  ASSERT_EQ(GameButton()->textId(), "STRING_GET_GAME");
+  ASSERT_TRUE(InputSimulator(*main_).Click("btn_game"));
+  // The game chain runs (and fails without servers); the folder was made first.
+  EXPECT_TRUE(IsDirectory(Launcher("Zerathyn Game")));
+  EXPECT_TRUE(RunUntil([this] {
+    ChainSnapshot chain = context_->chainSnapshot();
+    return chain.mode == states::kGameMode && chain.type != states::kTypeEnterGame;
+  }));
+}
+
+TEST_F(MainFormTest, CloseHidesWithCloseToHideAndExitsWithout) {
+  WriteSettings(true);
+  Start();
+  InputSimulator(*main_).Click("btn_close");
+  EXPECT_FALSE(main_->IsVisible());
+  EXPECT_EQ(visibility_.back(), false);
+  EXPECT_EQ(closed_, 0);
+  // 2026 from a second start restores it.
+  main_->Deliver(kMsgShowWindow, 0, 0);
+  EXPECT_TRUE(main_->IsVisible());
+  EXPECT_EQ(visibility_.back(), true);
+  EXPECT_EQ(main_->Find<kit::ui::Button>("btn_close")->state(), kit::ui::ControlState::kNormal);
+
+  UserSettings settings = context_->settings();
+  settings.closeToHide = false;
+  context_->SetSettings(settings);
+  SetExitRequested(false);
+  main_->SendSysCommand(kit::ui::kSysCommandClose);
+  EXPECT_EQ(closed_, 1);
+  EXPECT_TRUE(ExitRequested());
+  EXPECT_EQ(context_->mainWindow(), 0);
+  SetExitRequested(false);
+}
+
+TEST_F(MainFormTest, FirstRunAsksOnceAndExitSavesCloseToHideOff) {
+  Start(true);
+  ASSERT_TRUE(context_->firstRun());
+  InputSimulator(*main_).Click("btn_close");
+  auto* box = dynamic_cast<OptionsBox*>(Top("OptionsBox"));
+  ASSERT_NE(box, nullptr);
+  // Dismissed: nothing happens, and the question is not asked again.
+  InputSimulator(*box).Click("btn_close");
+  Drain();
+  EXPECT_TRUE(main_->IsVisible());
+  EXPECT_EQ(closed_, 0);
+  InputSimulator(*main_).Click("btn_close");
+  EXPECT_EQ(Top("OptionsBox"), nullptr);
+  EXPECT_EQ(closed_, 1);
+  SetExitRequested(false);
+}
+
+TEST_F(MainFormTest, FirstRunExitChoiceIsSavedAndExits) {
+  Start(true);
+  InputSimulator(*main_).Click("btn_close");
+  auto* box = dynamic_cast<OptionsBox*>(Top("OptionsBox"));
+  ASSERT_NE(box, nullptr);
+  dynamic_cast<kit::ui::Option*>(box->Find<kit::ui::Box>("option_vlist")->GetItemAt(1))->Activate();
+  InputSimulator(*box).Click("btn_ok");
+  EXPECT_TRUE(RunUntil([this] { return closed_ == 1; }));
+  EXPECT_FALSE(context_->settings().closeToHide);
+  std::string saved;
+  ASSERT_TRUE(ReadWholeFile(Launcher("save/EnvConfig.json"), &saved));
+  EXPECT_NE(saved.find("\"closeToHide\" : false"), std::string::npos) << saved;
+  SetExitRequested(false);
+}
+
+TEST_F(MainFormTest, TransferMessagesReachTheDownloadPageOnlyWhenItIsCurrent) {
+  Start();
+  auto* tab = main_->Find<kit::ui::TabBox>("tab_assets");
+  auto* page = dynamic_cast<TabAssetDownload*>(tab->GetItemAt(kPageDownload));
+  ASSERT_NE(page, nullptr);
+  auto* info = dynamic_cast<kit::ui::Label*>(page->FindControl("text_download_info"));
+  main_->Deliver(kMsgDownloadProgress, 1073741824, 536870912);
+  EXPECT_EQ(info->DisplayText(), "");  // page 1 is current
+  tab->SelectItem(kPageDownload);
+  main_->Deliver(kMsgDownloadProgress, 1073741824, 536870912);
+  EXPECT_EQ(info->DisplayText(), "Downloading game resources: 50.00% (512.00M/ 1.00G)");
+  main_->Deliver(kMsgDownloadProgress, 10, 11);  // more done than the total: ignored
+  EXPECT_EQ(info->DisplayText(), "Downloading game resources: 50.00% (512.00M/ 1.00G)");
+  main_->Deliver(kMsgDownloadSpeed, 3725, 2048);
+  EXPECT_EQ(dynamic_cast<kit::ui::Label*>(page->FindControl("text_download_speed"))->DisplayText(),
+            "Download speed:  2.00KB/S");
+  EXPECT_EQ(dynamic_cast<kit::ui::Label*>(page->FindControl("text_download_time"))->DisplayText(),
+            "Time remaining: 01:02:05");
+  auto* progress = dynamic_cast<kit::ui::Progress*>(page->FindControl("progress"));
+  main_->Deliver(kMsgDownloadProgress, 0, 0);
+  EXPECT_EQ(progress->value(), 100);
+
+  // Pause: the continue look, the zero speed and the paused game button text.
+  auto* control = dynamic_cast<kit::ui::Button*>(page->FindControl("btn_download_ctrl"));
+  const int width = control->fixedWidth();
+  GameButton()->SetTextId("STRING_START_GAME");
+  main_->Deliver(kMsgDownloadPaused, 0, 1);
+  EXPECT_EQ(control->DisplayText(), ">");
+  EXPECT_EQ(control->fixedWidth(), width);
+  EXPECT_EQ(dynamic_cast<kit::ui::Label*>(page->FindControl("text_download_speed"))->DisplayText(),
+            "Download speed: 0.00KB/S");
+  EXPECT_EQ(GameButton()->textId(), "STRING_DLC_PAUSED");
+  main_->Deliver(kMsgDownloadPaused, 0, 0);
+  EXPECT_EQ(control->DisplayText(), "||");
+  EXPECT_EQ(GameButton()->textId(), "STRING_START_GAME");
+}
+
+TEST_F(MainFormTest, TurkishWritesThePercentSignFirst) {
+  home_.WriteFile("launcher/save/EnvConfig.json", "{\"languageType\": 10, \"gamePath\": \"" +
+                                                      Launcher("Zerathyn Game") + "\"}");
+  Start();
+  auto* tab = main_->Find<kit::ui::TabBox>("tab_assets");
+  tab->SelectItem(kPageDownload);
+  main_->Deliver(kMsgDownloadProgress, 4, 1);
+  auto* info = dynamic_cast<kit::ui::Label*>(tab->GetItemAt(kPageDownload)->FindControl("text_download_info"));
+  EXPECT_NE(info->DisplayText().find("%25.00 ( 0.00KB/ 0.00KB)"), std::string::npos) << info->DisplayText();
+}
+
+TEST_F(MainFormTest, TrayMenuOpensAndExits) {
+  Start();
+  auto* tray = dynamic_cast<kit::ui::HeadlessTrayIcon*>(main_->tray());
+  ASSERT_NE(tray, nullptr);
+  ASSERT_EQ(tray->items().size(), 2u);
+  EXPECT_EQ(tray->items()[0].text, "Open Launcher");
+  EXPECT_EQ(tray->items()[1].text, "Exit");
+  main_->Deliver(kMsgHideWindow, 0, 0);
+  EXPECT_FALSE(main_->IsVisible());
+  EXPECT_TRUE(tray->Choose(kMsgShowWindow));
+  EXPECT_TRUE(main_->IsVisible());
+  main_->Deliver(kMsgHideWindow, 0, 0);
+  main_->Deliver(kMsgTray, 0, kTrayDoubleClick);
+  EXPECT_TRUE(main_->IsVisible());
+  EXPECT_TRUE(tray->Choose(kMsgExit));
+  EXPECT_EQ(closed_, 1);
+  SetExitRequested(false);
+}
+
+TEST_F(MainFormTest, CommunityButtonsOpenTheirLinksAndReportTheClick) {
+  Start();
+  auto* links = main_->Find<kit::ui::Box>("jump_links");
+  ASSERT_NE(links, nullptr);
+  ASSERT_GT(links->count(), 1u);
+  kit::ui::Control* first = links->GetItemAt(0);
+  EXPECT_EQ(first->dataId(), "Forum_facebook");
+  first->Activate();
+  EXPECT_EQ(opened_, std::vector<std::string>{"https://facebook.example.com/Zerathyn"});
+  // Every image of the bar resolves in the skin.
+  main_->EnsureLayout();
+  EXPECT_GT(first->pos().width(), 0);
+}
+
+TEST_F(MainFormTest, WithoutTheBrowserEngineNoPageIsLoaded) {
+  Start();
+  EXPECT_EQ(main_->Find<kit::ui::BrowserControl>("webview"), nullptr);
+  EXPECT_NE(main_->FindControl("webview"), nullptr);
+}
+
+TEST_F(MainFormTest, RendersTheMainWindow) {
+  Start();
+  main_->EnsureLayout();
+  EXPECT_TRUE(main_->RenderPng(zrn::test::BinDir() + "/../main_window_headless.png"));
+}
+
+}  // namespace
+}  // namespace zrn::ui::test
