@@ -91,6 +91,7 @@ void Downloader::Initialize(const DownloaderConfig& config) {
   settings_ = config.settings;
   telemetry_ = config.telemetry;
   tickSource_ = config.tickSource;
+  flushData_ = config.flushData ? config.flushData : [](int fd) { return ::fdatasync(fd); };
   tls_ = TlsOptions(config.caFile);
   for (CURL* handle : idlePool_) curl_easy_cleanup(handle);
   idlePool_.clear();
@@ -197,16 +198,28 @@ void Downloader::Pump() {
   now_ = Tick();
   ApplyPendingSpeedCap();
   if (!running_ || (waiting_.empty() && working_.empty())) return;
-  WaitForNetwork();
-  if (!running_) return;
-  Perform();
-  HandleDoneMessages();
-  StartWaitingTasks();
+  // One pass per tick left each file waiting a tick or more between its
+  // request, its answer and its end; passes now follow each other while the
+  // network answers, within a small budget so the tick stays regular.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(kPumpBudgetUs);
+  int events = WaitForNetwork(kPollTimeoutMs);
+  while (running_) {
+    Perform();
+    const size_t finished = HandleDoneMessages();
+    const size_t started = StartWaitingTasks();
+    if (started > 0) Perform();  // their requests go out now, not a tick later
+    if (std::chrono::steady_clock::now() >= deadline || (waiting_.empty() && working_.empty())) return;
+    if (events == 0 && finished == 0 && started == 0) return;
+    events = WaitForNetwork(0);
+    now_ = Tick();
+  }
 }
 
-void Downloader::WaitForNetwork() {
-  if (working_.empty()) return;
-  curl_multi_poll(multi_.get(), nullptr, 0, kPollTimeoutMs, nullptr);
+int Downloader::WaitForNetwork(int timeoutMs) {
+  if (working_.empty()) return 0;
+  int events = 0;
+  curl_multi_poll(multi_.get(), nullptr, 0, timeoutMs, &events);
+  return events;
 }
 
 void Downloader::Perform() {
@@ -215,20 +228,24 @@ void Downloader::Perform() {
   }
 }
 
-void Downloader::HandleDoneMessages() {
+size_t Downloader::HandleDoneMessages() {
+  size_t handled = 0;
   int left = 0;
   while (running_) {
     CURLMsg* message = curl_multi_info_read(multi_.get(), &left);
-    if (message == nullptr) return;
+    if (message == nullptr) break;
     if (message->msg != CURLMSG_DONE) continue;
     // Copy before the handle leaves the multi handle: that frees the message.
     CURL* easy = message->easy_handle;
     const CURLcode result = message->data.result;
     HandleDone(easy, result);
+    ++handled;
   }
+  return handled;
 }
 
-void Downloader::StartWaitingTasks() {
+size_t Downloader::StartWaitingTasks() {
+  size_t started = 0;
   while (running_ && !paused_ && !waiting_.empty() && working_.size() < kMaxWorking) {
     TaskPtr task = std::move(waiting_.front());
     waiting_.pop_front();
@@ -236,6 +253,7 @@ void Downloader::StartWaitingTasks() {
       std::lock_guard<std::mutex> guard(lock_);
       task->working = true;
       working_.push_back(std::move(task));
+      ++started;
       continue;
     }
     if (CountAttempt(*task)) {
@@ -245,6 +263,7 @@ void Downloader::StartWaitingTasks() {
     const std::string message = task->errorText;
     Finish(std::move(task), kCodeStartFailed, message, running_);
   }
+  return started;
 }
 
 void Downloader::ApplyPendingSpeedCap() {
@@ -297,6 +316,9 @@ bool Downloader::AttachTask(TransferTask& task) {
   appliedSpeedCap_ = cap;
   task.body = TransferTask::Body::kUnknown;
   task.skipBytes = 0;
+  // The flush clock runs from the range's start: time spent in the queue
+  // must not make its first chunk flush at once.
+  task.lastFlush = now_;
   curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &task);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &task);
@@ -552,7 +574,7 @@ void Downloader::DownloadFile(const std::string& path, const std::string& file, 
     return answer(kCodeOk, "");
   }
   for (const Segment& segment : PlanSegments(size, kSegmentLength)) queue(segment);
-  ResumeFile::Save(file, md5, segments_[file]);
+  ResumeFile::SavePlan(file, md5, segments_[file]);
 }
 
 bool Downloader::ResumeFileMatches(const std::string& file, const std::string& md5) {
@@ -570,7 +592,6 @@ void Downloader::QueueTask(const std::string& path, const std::string& file, con
   task->attempts = attempts;
   task->mirrorIndex = mirrorIndex;
   task->id = id;
-  task->lastFlush = Tick();
   task->segmentIndex = segment.index;
   task->nextPosition = segment.begin;
   task->segmentEnd = segment.end;
@@ -610,8 +631,7 @@ void Downloader::RestartFile(TaskPtr task) {
     Finish(std::move(task), kCodeMd5Failed, kMsgMd5Error, running_);
     return;
   }
-  RemoveFile(task->file);
-  RemoveFile(ResumeFile::PathFor(task->file));
+  ResumeFile::Discard(task->file);
   DownloadFile(task->path, task->file, task->md5, task->fileSize, task->onDone, task->onSpeed, task->id,
                task->attempts, task->mirrorIndex);
   AddDownloaded(-task->fileSize);
@@ -674,7 +694,6 @@ size_t Downloader::Receive(TransferTask& task, const char* data, size_t delivere
   // which then finds the range complete.
   const int64_t n = std::min<int64_t>(static_cast<int64_t>(delivered - skipped), task.segmentEnd - task.nextPosition + 1);
   if (n <= 0) return 0;
-  const bool save = !task.md5.empty();  // files without an MD5 keep no resume file
   if (!WriteAt(task.fd.get(), data + skipped, static_cast<size_t>(n), task.nextPosition)) {
     const int error = errno;
     WriteTrace(std::string(IsPositionError(error) ? "recv seek failed:" : "recv write failed:") + task.path + ":" +
@@ -684,14 +703,33 @@ size_t Downloader::Receive(TransferTask& task, const char* data, size_t delivere
     return 0;
   }
   task.nextPosition += n;
-  const bool flush = ElapsedAtLeast(now_, task.lastFlush, kNoticeIntervalMs) || task.nextPosition > task.segmentEnd;
-  if (flush) {
-    task.lastFlush = now_;
-    ::fdatasync(task.fd.get());
-  }
   AddDownloaded(n);
-  if (flush && save) SaveSegmentProgress(task);
+  FlushProgress(task);
   return skipped + static_cast<size_t>(n);
+}
+
+void Downloader::FlushProgress(TransferTask& task) {
+  const bool ended = task.nextPosition > task.segmentEnd;
+  if (!ended && !ElapsedAtLeast(now_, task.lastFlush, kNoticeIntervalMs)) return;
+  task.lastFlush = now_;
+  // A resume file may only name bytes that are on disk: nothing is saved
+  // unless the flush succeeded.
+  if (flushData_(task.fd.get()) != 0 || task.md5.empty()) return;  // no MD5: no resume file
+  // The file's last range is verified as soon as its transfer ends and its
+  // resume file then deleted; saving "all done" first would only make a crash
+  // in between throw the whole file away.
+  if (ended && !HasOtherRanges(task)) return;
+  SaveSegmentProgress(task);
+}
+
+// A range whose save already said it is complete is no longer pending.
+bool Downloader::HasOtherRanges(const TransferTask& task) const {
+  const auto list = segments_.find(task.file);
+  if (list == segments_.end()) return false;
+  return std::any_of(list->second.begin(), list->second.end(),
+                     [&task](const Segment& segment) {
+                       return segment.index != task.segmentIndex && segment.begin <= segment.end;
+                     });
 }
 
 int Downloader::OnProgress(void* task, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {

@@ -88,8 +88,9 @@ class Downloader {
   // Sends the first record of the first non-empty queue (in address order).
   void SendQueuedPost();
 
-  // One pass: wait up to 5 ms for the network, move bytes, finish transfers,
-  // start waiting ones.
+  // Waits up to 5 ms for the network, then moves bytes, finishes transfers
+  // and starts waiting ones (sending their requests at once), pass after pass
+  // while the network keeps answering, for at most about 2 ms.
   void Pump();
   // Drops every transfer without callbacks (their resume files stay), resets
   // the progress and selects the speed-cap mode for the next job.
@@ -152,11 +153,11 @@ class Downloader {
   [[nodiscard]] CURL* TakeIdleHandle();
   [[nodiscard]] long FileTimeout(const TransferTask& task, int64_t cap) const;
 
-  // Pump stages.
-  void WaitForNetwork();
+  // Pump stages. The counts tell whether a pass found work.
+  [[nodiscard]] int WaitForNetwork(int timeoutMs);
   void Perform();
-  void HandleDoneMessages();
-  void StartWaitingTasks();
+  size_t HandleDoneMessages();
+  size_t StartWaitingTasks();
   void ApplyPendingSpeedCap();
 
   [[nodiscard]] bool Start(TransferTask& task);
@@ -183,6 +184,11 @@ class Downloader {
   void RestartFile(TaskPtr task);
   void RemoveSegment(const std::string& file, int32_t index);
   void SaveSegmentProgress(const TransferTask& task);
+  // Whether the file has unfinished ranges in the registry besides the task's.
+  [[nodiscard]] bool HasOtherRanges(const TransferTask& task) const;
+  // Flushes the range's data at most once a second and at its end, then saves
+  // the progress that is now durable.
+  void FlushProgress(TransferTask& task);
   size_t Receive(TransferTask& task, const char* data, size_t size);
   void DecideBody(TransferTask& task);
   void WriteChunk(TransferTask& task, const char* data, size_t n);
@@ -232,6 +238,7 @@ class Downloader {
   TransferSettings* settings_ = nullptr;
   TransferTelemetry* telemetry_ = nullptr;
   std::function<uint32_t()> tickSource_;
+  std::function<int(int)> flushData_;
   // A cap set by ApplySpeedLimit, applied by the worker at its next pass (-1: none).
   std::atomic<int64_t> pendingCap_{-1};
   int64_t appliedSpeedCap_ = 0;

@@ -28,6 +28,10 @@ struct DownloaderConfig {
 
   // Millisecond tick; empty means the monotonic clock. Tests drive time here.
   std::function<uint32_t()> tickSource;
+
+  // Makes a downloaded file's written data durable (0 on success, -1 with
+  // errno otherwise); empty means fdatasync. Tests watch or fail it here.
+  std::function<int(int fd)> flushData;
 };
 
 }  // namespace zrn

@@ -35,25 +35,13 @@ std::optional<std::vector<Segment>> PendingSegments(const Json::Value& root, con
   return pending;
 }
 
-}  // namespace
-
-std::string ResumeFile::PathFor(const std::string& file) { return file + transfer::kResumeSuffix; }
-
-std::optional<std::vector<Segment>> ResumeFile::Load(const std::string& file, const std::string& md5) {
-  Json::Value root;
-  if (!ReadResumeJson(file, &root)) return std::nullopt;  // unreadable: as if absent
-  auto pending = PendingSegments(root, md5);
-  if (!pending) {
-    RemoveFile(file);
-    RemoveFile(PathFor(file));
-  }
-  return pending;
-}
-
-void ResumeFile::Save(const std::string& file, const std::string& md5, const std::vector<Segment>& segments) {
+void EnsureFolderOf(const std::string& file) {
   std::string folder;
   std::string name;
   if (SplitPath(file, &folder, &name) && !IsDirectory(folder)) CreateFolders(folder);
+}
+
+std::string ResumeText(const std::string& md5, const std::vector<Segment>& segments) {
   Json::Value root(Json::objectValue);
   root["md5"] = md5;
   Json::Value& list = root["infoList"] = Json::Value(Json::arrayValue);
@@ -64,9 +52,36 @@ void ResumeFile::Save(const std::string& file, const std::string& md5, const std
     item["end"] = Json::Int64(segment.end);
     list.append(item);
   }
+  return JsonToText(root);
+}
+
+}  // namespace
+
+std::string ResumeFile::PathFor(const std::string& file) { return file + transfer::kResumeSuffix; }
+
+std::optional<std::vector<Segment>> ResumeFile::Load(const std::string& file, const std::string& md5) {
+  Json::Value root;
+  if (!ReadResumeJson(file, &root)) return std::nullopt;  // unreadable: as if absent
+  auto pending = PendingSegments(root, md5);
+  if (!pending) Discard(file);
+  return pending;
+}
+
+void ResumeFile::Save(const std::string& file, const std::string& md5, const std::vector<Segment>& segments) {
+  EnsureFolderOf(file);
   // Atomic replace: a crash mid-write must not leave a torn resume file that
   // names progress the data file does not have.
-  WriteWholeFileAtomic(PathFor(file), JsonToText(root));
+  WriteWholeFileAtomic(PathFor(file), ResumeText(md5, segments));
+}
+
+void ResumeFile::SavePlan(const std::string& file, const std::string& md5, const std::vector<Segment>& segments) {
+  EnsureFolderOf(file);
+  WriteWholeFile(PathFor(file), ResumeText(md5, segments));
+}
+
+void ResumeFile::Discard(const std::string& file) {
+  RemoveFile(PathFor(file));
+  RemoveFile(file);
 }
 
 bool ResumeFile::Matches(const std::string& file, const std::string& md5) {

@@ -22,9 +22,20 @@ class ResumeFile {
   // the partial file and itself, and gives none.
   [[nodiscard]] static std::optional<std::vector<Segment>> Load(const std::string& file, const std::string& md5);
 
-  // Rewrites the resume file with `segments` (creating its folder). A failure
-  // is silent: the download goes on without resume.
+  // Rewrites the resume file with `segments` (creating its folder): through a
+  // flushed temporary file and a rename, so a crash leaves the old or the new
+  // progress, never a torn file. A failure is silent: the download goes on
+  // without resume.
   static void Save(const std::string& file, const std::string& md5, const std::vector<Segment>& segments);
+
+  // Writes the resume file of a freshly planned file in place, without a
+  // flush: it claims no byte as on disk, so a crash that loses or tears it
+  // costs nothing (a torn file does not parse and is ignored).
+  static void SavePlan(const std::string& file, const std::string& md5, const std::vector<Segment>& segments);
+
+  // Deletes the resume file, then `file`: a crash between the two must not
+  // leave a resume file that vouches for a file that is gone.
+  static void Discard(const std::string& file);
 
   // Whether the resume file can be read, parses, and names `md5`.
   [[nodiscard]] static bool Matches(const std::string& file, const std::string& md5);

@@ -2,7 +2,10 @@
 // verification, retries over mirrors, pause and cancel.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "patch/file_io.h"
+#include "patch/json_util.h"
 #include "patch/md5.h"
 #include "tests/integration/transfer/transfer_doubles.h"
 #include "tests/support/fault_server.h"
@@ -371,6 +374,115 @@ TEST_F(HeldDownloadTest, SpeedLimitChangeReachesRunningTransfersOfItsModeOnly) {
   downloader_.Pump();
   EXPECT_EQ(downloader_.appliedSpeedCap(), 20400);
   server_.ReleaseHeld();
+}
+
+// Stands in for the disk: the content a file had at its last successful
+// flush is what survives a crash. At every flush and after every pass it
+// checks that the resume file names only bytes of that surviving content, and
+// never every range as finished (a crash would then discard the whole file).
+class DurabilityTest : public DownloadFileTest {
+ protected:
+  void WatchFlushes(const std::string& relative, std::string expected, bool flushesFail) {
+    target_ = relative;
+    expected_ = std::move(expected);
+    config_.flushData = [this, flushesFail](int fd) {
+      ++flushes_;
+      CheckResumeClaims();
+      if (flushesFail) {
+        errno = EIO;
+        return -1;
+      }
+      durable_ = temp_.ReadFile(target_);
+      return ::fdatasync(fd);
+    };
+    Initialize();
+    downloader_.SetMirrors({server_.BaseUrl()});
+  }
+
+  void CheckResumeClaims() {
+    const std::string text = temp_.ReadFile(target_ + ".cfg");
+    if (text.empty()) return;
+    Json::Value root;
+    ASSERT_TRUE(ParseJson(text, &root)) << text;
+    ++checks_;
+    bool allFinished = true;
+    for (const Json::Value& item : root["infoList"]) {
+      const int64_t start = item["index"].asInt64() * kSegmentLength;
+      const int64_t begin = item["begin"].asInt64();
+      allFinished = allFinished && begin > item["end"].asInt64();
+      const size_t claimed = static_cast<size_t>(begin - start);
+      if (claimed == 0) continue;
+      ASSERT_GE(durable_.size(), static_cast<size_t>(start) + claimed) << "claims bytes never flushed: " << text;
+      ASSERT_EQ(durable_.compare(static_cast<size_t>(start), claimed, expected_, static_cast<size_t>(start), claimed), 0)
+          << "claims bytes that differ from the flushed content: " << text;
+    }
+    EXPECT_FALSE(allFinished) << text;
+  }
+
+  std::string target_;
+  std::string expected_;
+  std::string durable_;  // the file as of its last successful flush
+  int flushes_ = 0;
+  int checks_ = 0;  // resume files looked at
+};
+
+struct DurabilityCase {
+  const char* name;
+  bool flushesFail;
+};
+
+class ResumeClaimTest : public DurabilityTest, public ::testing::WithParamInterface<DurabilityCase> {};
+
+TEST_P(ResumeClaimTest, ResumeFileNamesOnlyFlushedBytes) {
+  const std::string bytes = Serve("d.bin", 1500000);
+  server_.AddFault("d.bin", {.kind = Fault::Kind::kSlow, .bytes = 65536, .delay = std::chrono::milliseconds(2)});
+  WatchFlushes("game/d.bin", bytes, GetParam().flushesFail);
+  tickStep_ = 1000;  // every pass is a new second: the range flushes and saves as it goes
+  Download("d.bin", Md5Hex(bytes), bytes.size());
+  ASSERT_TRUE(PumpUntil([&] {
+    CheckResumeClaims();
+    return !outcomes_.empty() || HasFatalFailure();
+  }));
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(outcomes_[0].code, kCodeOk);
+  EXPECT_EQ(Local("d.bin"), bytes);
+  EXPECT_FALSE(LocalExists("d.bin.cfg"));
+  EXPECT_GT(flushes_, 2);
+  EXPECT_GT(checks_, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResumeClaimTest,
+                         ::testing::Values(DurabilityCase{"FlushesWork", false}, DurabilityCase{"FlushesFail", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Progress is saved after a crash would otherwise lose a second of it; a
+// range that waited in the queue has lost nothing yet.
+TEST_F(DurabilityTest, RangeThatWaitedFlushesOnlyAtItsEnd) {
+  const std::string bytes = Serve("w.bin", 300000);
+  WatchFlushes("game/w.bin", bytes, false);
+  Download("w.bin", Md5Hex(bytes), bytes.size());
+  tick_ += 5000;  // queued long before its first chunk arrives
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeOk);
+  EXPECT_EQ(flushes_, 1);
+}
+
+// Two ranges: the first to finish saves its progress (the other is still
+// running); the last one does not, and both are flushed.
+TEST_F(DurabilityTest, TwoRangeFileSavesBeforeItsLastRangeEnds) {
+  const int64_t size = kSegmentLength + 300000;
+  const std::string bytes = Serve("two.bin", size);
+  server_.AddFault("two.bin", {.kind = Fault::Kind::kSlow, .bytes = 1 << 20, .delay = std::chrono::milliseconds(1)});
+  WatchFlushes("game/two.bin", bytes, false);
+  Download("two.bin", Md5Hex(bytes), size);
+  ASSERT_TRUE(PumpUntil([&] {
+    CheckResumeClaims();
+    return !outcomes_.empty() || HasFatalFailure();
+  }));
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(outcomes_[0].code, kCodeOk);
+  EXPECT_EQ(Local("two.bin"), bytes);
+  EXPECT_GE(flushes_, 2);
 }
 
 }  // namespace

@@ -33,6 +33,25 @@ TEST(ResumeFileTest, WritesSortedKeysWithTabIndentation) {
             "}");
 }
 
+// The plan is written without a flush, but it is the same file.
+TEST(ResumeFileTest, PlanHasTheFormatOfEverySave) {
+  test::TempFolder temp;
+  const std::vector<Segment> plan = {{0, 0, 33554431}, {1, 33554432, 40000000}};
+  ResumeFile::Save(temp.Join("saved.bin"), kMd5, plan);
+  ResumeFile::SavePlan(temp.Join("planned/data.bin"), kMd5, plan);
+  EXPECT_EQ(temp.ReadFile("planned/data.bin.cfg"), temp.ReadFile("saved.bin.cfg"));
+  EXPECT_EQ(ResumeFile::Load(temp.Join("planned/data.bin"), kMd5), plan);
+}
+
+TEST(ResumeFileTest, DiscardRemovesBoth) {
+  test::TempFolder temp;
+  temp.WriteFile("data.bin", "partial");
+  ResumeFile::Save(temp.Join("data.bin"), kMd5, {{0, 3, 9}});
+  ResumeFile::Discard(temp.Join("data.bin"));
+  EXPECT_FALSE(FileExists(temp.Join("data.bin")));
+  EXPECT_FALSE(FileExists(temp.Join("data.bin.cfg")));
+}
+
 TEST(ResumeFileTest, LoadGivesUnfinishedRangesInSavedOrder) {
   test::TempFolder temp;
   const std::string file = temp.Join("data.bin");
