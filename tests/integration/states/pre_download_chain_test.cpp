@@ -1,0 +1,394 @@
+// The pre-download on the real worker thread with the launcher context, the
+// Downloader and a real nginx (TLS, HTTP/2) serving releases made by the
+// publishing tool: version N installed, N+1 announced as the next release.
+// It is pre-downloaded (whole files and patches, capped and stopped midway,
+// failing on a missing file), then published as current: the update moves
+// the pre-downloaded files into place without fetching them again.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <optional>
+#include <future>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "app/launcher_context.h"
+#include "app/misc_thread.h"
+#include "kit/base/framework_thread.h"
+#include "kit/base/thread_manager.h"
+#include "patch/file_io.h"
+#include "patch/json_util.h"
+#include "patch/md5.h"
+#include "patch/path_util.h"
+#include "states/pre_download_state.h"
+#include "states/state_names.h"
+#include "tests/support/nginx_server.h"
+#include "tests/support/temp_folder.h"
+#include "tools/publish/gate_writer.h"
+#include "tools/publish/release_publisher.h"
+#include "transfer/transfer_names.h"
+
+namespace zrn::test {
+namespace {
+
+using publish::ReleaseKind;
+using namespace std::chrono_literals;
+
+std::string Seeded(size_t length, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::string bytes(length, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random() & 0xff);
+  return bytes;
+}
+
+std::map<std::string, std::string> ReleaseN() {
+  return {{"ZERATHYN.exe", Seeded(20000, 1)},
+          {"ZERATHYN_Data/level0", Seeded(300000, 2)},
+          {"notes.txt", "first notes"}};
+}
+
+std::map<std::string, std::string> ReleaseNext() {
+  auto files = ReleaseN();
+  std::string& level = files["ZERATHYN_Data/level0"];
+  for (size_t i = 0; i < level.size(); i += 5000) level[i] = 'X';
+  files["notes.txt"] = "second notes, a little longer";
+  // Large enough that a capped transfer cannot finish within one read.
+  files["ZERATHYN_Data/level1"] = Seeded(3000000, 4);
+  files["ZERATHYN_Data/level1_copy"] = files["ZERATHYN_Data/level1"];
+  return files;
+}
+
+// Stands in for the UI thread: records the main window's messages and the
+// dialogs the launcher asks for.
+class UiStandIn : public kit::FrameworkThread {
+ public:
+  UiStandIn() : kit::FrameworkThread("ui stand-in") {}
+  ~UiStandIn() override { Stop(); }
+
+  struct Recorder : DialogPresenter {
+    explicit Recorder(UiStandIn& ui) : ui_(ui) {}
+    void ShowMessageBox(states::DialogRequest request) override { ui_.AddDialog(std::move(request)); }
+    void ShowOptionsBox(const std::string&, const std::string&, const std::vector<std::string>&, const std::string&,
+                        std::function<void(int32_t)>) override {}
+    UiStandIn& ui_;
+  };
+
+  int64_t OnMessage(uint32_t message, int64_t wParam, int64_t lParam) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    messages_.push_back({message, wParam, lParam});
+    changed_.notify_all();
+    return 0;
+  }
+  void AddDialog(states::DialogRequest request) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    dialogs_.push_back(std::move(request));
+    changed_.notify_all();
+  }
+  // Waits for the message; true when it came.
+  bool WaitForMessage(uint32_t message, int64_t wParam, int64_t lParam) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, 60s, [&] {
+      for (const auto& m : messages_) {
+        if (m[0] == message && m[1] == wParam && m[2] == lParam) return true;
+      }
+      return false;
+    });
+  }
+  // Waits for the dialog with `content`; answers it on the UI thread when `answer` >= 0.
+  std::optional<states::DialogRequest> WaitForDialog(const std::string& content) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    std::optional<states::DialogRequest> found;
+    changed_.wait_for(lock, 60s, [&] {
+      for (const auto& d : dialogs_) {
+        if (d.content == content) {
+          found = d;
+          return true;
+        }
+      }
+      return false;
+    });
+    return found;
+  }
+  size_t DialogCount(const std::string& content) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return std::count_if(dialogs_.begin(), dialogs_.end(), [&](const auto& d) { return d.content == content; });
+  }
+
+ protected:
+  void Init() override { kit::ThreadManager::RegisterThread(kit::kThreadUi, loop()); }
+  void Cleanup() override { kit::ThreadManager::UnregisterThread(kit::kThreadUi); }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::array<int64_t, 3>> messages_;
+  std::vector<states::DialogRequest> dialogs_;
+};
+
+class PreDownloadChainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nginx_ = std::make_unique<NginxServer>(NginxOptions{.documentRoot = served_.path()});
+    Json::Value gate(Json::objectValue);
+    gate["GateURLs"].append(nginx_->BaseUrl() + "gate/");
+    gate["CaFile"] = nginx_->caFile();
+    home_.WriteFile("launcher/save/setting.json", JsonToText(gate));
+    game_ = home_.Join("launcher/game");
+    preFolder_ = home_.Join("launcher/update/predownload/1_0_1");
+  }
+
+  void TearDown() override {
+    if (worker_) worker_->Stop();
+    worker_.reset();
+    ui_.Stop();
+  }
+
+  void WriteSettings(bool capPreDownload) {
+    Json::Value settings(Json::objectValue);
+    settings["gamePath"] = game_;
+    settings["predlcLimit"] = capPreDownload;
+    settings["predlcSpeed"] = 1;  // 204 bytes per second and transfer
+    home_.WriteFile("launcher/save/EnvConfig.json", JsonToText(settings));
+  }
+
+  void Publish(const std::string& version, const std::map<std::string, std::string>& files,
+               std::vector<std::string> patchFrom = {}) {
+    TempFolder staging;
+    for (const auto& [name, bytes] : files) staging.WriteFile(name, bytes);
+    publish::ReleaseRequest request;
+    request.root = served_.path();
+    request.kind = ReleaseKind::kGame;
+    request.version = version;
+    request.files = staging.path();
+    request.patch_from = std::move(patchFrom);
+    publish::ReleaseSummary summary;
+    std::string error;
+    ASSERT_TRUE(publish::ReleasePublisher(nullptr).Publish(request, &summary, &error)) << error;
+  }
+
+  void WriteGate(const std::string& current, const std::string& next, int patchOption, bool includeMap = false) {
+    publish::GateRequest request;
+    request.root = served_.path();
+    request.bases = {nginx_->BaseUrl()};
+    request.game_version = current;
+    request.next_version = next;
+    request.patch_option = patchOption;
+    request.include_map = includeMap;
+    std::string path, error;
+    ASSERT_TRUE(publish::GateWriter::Write(request, &path, &error)) << error;
+  }
+
+  // N installed by a game check, N+1 published and announced as next.
+  void InstallNAndAnnounceNext(int patchOption, bool capPreDownload = false) {
+    WriteSettings(capPreDownload);
+    Publish("1_0_0", ReleaseN());
+    WriteGate("1_0_0", "", patchOption);
+    ASSERT_TRUE(ui_.Start());
+    ContextOptions options;
+    options.launcherFolder = home_.Join("launcher");
+    options.root = home_.Join("launcher");
+    options.localeLanguage = [] { return 0; };
+    context_.Init(options);
+    OnUi([this] {
+      context_.SetMainWindow(1, [this](uint32_t m, int64_t w, int64_t l) { return ui_.OnMessage(m, w, l); });
+      context_.SetDialogPresenter(&recorder_);
+    });
+    worker_ = std::make_unique<MiscThread>(context_.MakeWorkerHooks());
+    ASSERT_TRUE(worker_->StartWorker());
+    ASSERT_EQ(WaitForChainEnd(), states::kTypeEnterGame);
+    context_.CheckGame(false);
+    OnWorker<int>([] { return 0; });
+    ASSERT_EQ(WaitForChainEnd(), states::kTypeEnterGame);
+    ASSERT_EQ(GameFile("notes.txt"), "first notes");
+    Publish("1_0_1", ReleaseNext(), {"1_0_0"});
+    WriteGate("1_0_0", "1_0_1", patchOption);
+  }
+
+  void OnUi(std::function<void()> task) {
+    std::promise<void> done;
+    ASSERT_TRUE(kit::ThreadManager::PostTask(kit::kThreadUi, [&] {
+      task();
+      done.set_value();
+    }));
+    done.get_future().wait();
+  }
+
+  template <typename Result>
+  Result OnWorker(std::function<Result()> task) {
+    auto promise = std::make_shared<std::promise<Result>>();
+    std::future<Result> future = promise->get_future();
+    EXPECT_TRUE(kit::ThreadManager::PostTask(kit::kThreadWorker, [promise, task] { promise->set_value(task()); }));
+    return future.get();
+  }
+
+  int32_t WaitForChainEnd() {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      const int32_t type = OnWorker<int32_t>([this] { return context_.machine().currentType(); });
+      if (type == states::kTypeEnterGame || type == states::kTypeException) return type;
+      std::this_thread::sleep_for(5ms);
+    }
+    return -1;
+  }
+
+  // Waits until `done` holds on the worker; false at the deadline.
+  bool WaitOnWorker(std::function<bool()> done) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (OnWorker<bool>(done)) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
+
+  int32_t PreDownloadPhase() {
+    return OnWorker<int32_t>([this] {
+      auto* state = dynamic_cast<states::PreDownloadState*>(context_.machine().preDownload());
+      return state ? state->phase() : -1;
+    });
+  }
+
+  // Starts the pre-download as the panel does and waits until the state is gone.
+  bool PreDownloadAndWait() {
+    context_.RequestPreDownload(false);
+    OnWorker<int>([] { return 0; });
+    return WaitOnWorker([this] { return context_.machine().preDownload() == nullptr; });
+  }
+
+  int32_t UpdateToNext(int patchOption) {
+    WriteGate("1_0_1", "", patchOption, true);
+    context_.CheckGame(false);
+    OnWorker<int>([] { return 0; });
+    return WaitForChainEnd();
+  }
+
+  std::string GameFile(const std::string& name) {
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(game_ + "/" + name, &bytes)) << name;
+    return bytes;
+  }
+
+  std::string Stored(const std::string& content) { return preFolder_ + "/" + Md5Hex(content); }
+
+  size_t Requests(const std::string& part) {
+    const std::string log = nginx_->AccessLog();
+    size_t count = 0;
+    for (size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + 1)) ++count;
+    return count;
+  }
+
+  void ExpectNextInstalled() {
+    for (const auto& [name, bytes] : ReleaseNext()) EXPECT_EQ(GameFile(name), bytes) << name;
+    std::string published;
+    EXPECT_TRUE(ReadWholeFile(served_.Join("game/1_0_1/version_map.txt"), &published));
+    EXPECT_EQ(GameFile("version_map.txt"), published);
+  }
+
+  TempHome home_;
+  TempFolder served_;
+  std::unique_ptr<NginxServer> nginx_;
+  UiStandIn ui_;
+  UiStandIn::Recorder recorder_{ui_};
+  Downloader downloader_;
+  LauncherContext context_{downloader_};
+  std::unique_ptr<MiscThread> worker_;
+  std::string game_;
+  std::string preFolder_;
+};
+
+TEST_F(PreDownloadChainTest, PreDownloadedPatchesAndFilesAreMovedIntoPlaceWithoutAnotherTransfer) {
+  InstallNAndAnnounceNext(2);
+  ASSERT_TRUE(PreDownloadAndWait());
+  EXPECT_TRUE(ui_.WaitForMessage(states::kMsgPreDownloadPage, 3, 0));
+  std::string published, stored;
+  ASSERT_TRUE(ReadWholeFile(served_.Join("game/1_0_1/version_map.txt"), &published));
+  ASSERT_TRUE(ReadWholeFile(preFolder_ + "/predownload_version_map.txt", &stored));
+  EXPECT_EQ(stored, published);
+  EXPECT_FALSE(FileExists(preFolder_ + "/tmp_predownload_version_map.txt"));
+  // level0 came as a patch; level1 and its copy are one stored file.
+  EXPECT_EQ(Requests("\"/game/1_0_1/patchs/1_0_0/ZERATHYN_Data/level0.patch\""), 1u);
+  EXPECT_EQ(Requests("\"/game/1_0_1/ZERATHYN_Data/level0\""), 0u);
+  EXPECT_EQ(Requests("/game/1_0_1/ZERATHYN_Data/level1"), 1u);
+  EXPECT_TRUE(FileExists(Stored(ReleaseNext()["ZERATHYN_Data/level1"])));
+  EXPECT_TRUE(FileExists(Stored(ReleaseNext()["notes.txt"])));
+  EXPECT_EQ(OnWorker<std::vector<std::string>>([this] { return context_.data().preDownloadFolders; }),
+            std::vector<std::string>{"1_0_1"});
+  EXPECT_EQ(OnWorker<int32_t>([this] { return context_.CheckPreDownloadFolder(); }), 0);
+
+  auto fileRequests = [this] {
+    return Requests("/game/1_0_1/ZERATHYN") + Requests("/game/1_0_1/notes") + Requests(".patch\"");
+  };
+  const size_t before = fileRequests();
+  ASSERT_EQ(UpdateToNext(2), states::kTypeEnterGame);
+  ExpectNextInstalled();
+  // Every file came from the pre-download folder; only the patch list was asked for again.
+  EXPECT_EQ(fileRequests(), before);
+  EXPECT_EQ(Requests("/game/1_0_1/patchs/1_0_0/patch_list.txt"), 2u);
+  EXPECT_EQ(ui_.DialogCount("STRING_ERROR_DLC_CLOSE"), 0u);
+  // Reaching the version prunes its folder at the next poll.
+  EXPECT_EQ(OnWorker<int32_t>([this] { return context_.PruneOldPreDownloads(); }), 0);
+  EXPECT_FALSE(IsDirectory(preFolder_));
+}
+
+TEST_F(PreDownloadChainTest, CappedPreDownloadStopsMidwayAndResumesIntoTheSameFiles) {
+  InstallNAndAnnounceNext(0, true);
+  context_.RequestPreDownload(false);
+  const std::string level1 = Stored(ReleaseNext()["ZERATHYN_Data/level1"]);
+  // The resume file exists from the queueing of the file until it completes.
+  ASSERT_TRUE(WaitOnWorker([&] { return FileExists(level1 + ".cfg"); }));
+  EXPECT_EQ(PreDownloadPhase(), states::PreDownloadState::kDownloading);
+  EXPECT_EQ(downloader_.mode(), transfer::kModePreDownload);
+  EXPECT_EQ(downloader_.SpeedCap(), 204);
+  EXPECT_TRUE(ui_.WaitForMessage(states::kMsgPreDownloadPage, 2, 1));
+
+  // A game check stops the pre-download; its files and the started map stay.
+  context_.StopPreDownload(false);
+  ASSERT_TRUE(WaitOnWorker([this] { return context_.machine().preDownload() == nullptr; }));
+  EXPECT_FALSE(downloader_.IsBusy());
+  EXPECT_TRUE(FileExists(preFolder_ + "/tmp_predownload_version_map.txt"));
+  EXPECT_TRUE(FileExists(level1 + ".cfg"));
+  EXPECT_TRUE(OnWorker<bool>([this] { return context_.PreDownloadUnfinished(); }));
+
+  // Without the cap the next start completes the same files.
+  UserSettings settings = context_.settings();
+  settings.predlcLimit = false;
+  context_.SetSettings(settings);
+  ASSERT_TRUE(PreDownloadAndWait());
+  EXPECT_TRUE(FileExists(preFolder_ + "/predownload_version_map.txt"));
+  EXPECT_FALSE(FileExists(level1 + ".cfg"));
+  EXPECT_TRUE(FileMd5Equals(level1, Md5Hex(ReleaseNext()["ZERATHYN_Data/level1"])));
+  EXPECT_FALSE(OnWorker<bool>([this] { return context_.PreDownloadUnfinished(); }));
+}
+
+TEST_F(PreDownloadChainTest, AnUnfinishedPreDownloadIsNoticedOnceAndItsFinishedFilesStillServeTheUpdate) {
+  InstallNAndAnnounceNext(0);
+  // notes.txt of N+1 is missing on the server: the pre-download fails on it.
+  const std::string notes = served_.Join("game/1_0_1/notes.txt");
+  std::filesystem::rename(notes, notes + ".away");
+  context_.RequestPreDownload(false);
+  auto failure = ui_.WaitForDialog("STRING_ERROR_UPDATE");
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_NE(failure->detail.find("notes.txt"), std::string::npos) << failure->detail;
+  EXPECT_EQ(failure->yesButton, "STRING_CONFIRM");
+  EXPECT_TRUE(ui_.WaitForMessage(states::kMsgPreDownloadPage, 0, 0));
+  OnUi([&] { failure->callback(states::kAnswerYes); });
+  ASSERT_TRUE(WaitOnWorker([this] { return context_.machine().preDownload() == nullptr; }));
+  EXPECT_TRUE(FileExists(preFolder_ + "/tmp_predownload_version_map.txt"));
+  ASSERT_TRUE(FileExists(Stored(ReleaseNext()["ZERATHYN_Data/level1"])));
+
+  // N+1 becomes current; what was pre-downloaded is no longer on the server.
+  std::filesystem::rename(notes + ".away", notes);
+  for (const char* name : {"ZERATHYN_Data/level0", "ZERATHYN_Data/level1", "ZERATHYN_Data/level1_copy"}) {
+    ASSERT_TRUE(RemoveFile(served_.Join(std::string("game/1_0_1/") + name))) << name;
+  }
+  ASSERT_EQ(UpdateToNext(0), states::kTypeEnterGame);
+  ExpectNextInstalled();
+  EXPECT_TRUE(ui_.WaitForDialog("STRING_ERROR_DLC_CLOSE").has_value());
+  EXPECT_EQ(ui_.DialogCount("STRING_ERROR_DLC_CLOSE"), 1u);
+}
+
+}  // namespace
+}  // namespace zrn::test
