@@ -1,0 +1,564 @@
+// Crash anywhere: launcher.exe, as a real process, is killed with SIGKILL at
+// seeded moments of a first install and of an update by patches (while bytes
+// arrive, right after a resume file was saved, while files are moved or
+// patched into place), started again and asked to finish. Every run must end
+// with the server's files and map; while the process lies dead the new
+// "version_map.txt" may only be there when every file is; and no byte that a
+// saved resume file covered may be fetched again. nginx (TLS, HTTP/2, a rate
+// cap per request so that a download lasts long enough to be interrupted)
+// serves a release made by zrn-publish; its access log tells which bytes were
+// served. The outcome table is printed for bench/RESULTS.md.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "patch/file_io.h"
+#include "patch/json_util.h"
+#include "patch/md5.h"
+#include "platform/process.h"
+#include "platform/window_registry.h"
+#include "states/version_map.h"
+#include "tests/support/fault_server.h"
+#include "tests/support/nginx_server.h"
+#include "tests/support/temp_folder.h"
+#include "tools/publish/gate_writer.h"
+#include "tools/publish/release_publisher.h"
+
+namespace zrn::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr char kOld[] = "1_0_0";
+constexpr char kNew[] = "1_0_1";
+constexpr int kRuns = 20;
+constexpr uint32_t kSeed = 14;
+constexpr int64_t kRateBytesPerSecond = 1048576;  // nginx limit_rate of every game file
+constexpr int64_t kSegmentLength = 33554432;
+
+template <typename Predicate>
+bool Eventually(Predicate done, std::chrono::milliseconds limit) {
+  const auto deadline = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+std::string Seeded(size_t length, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::string bytes(length, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random() & 0xff);
+  return bytes;
+}
+
+std::map<std::string, std::string> OldRelease() {
+  std::map<std::string, std::string> files = {
+      {"ZERATHYN.exe", Seeded(200000, 1)},
+      {"ZERATHYN_Data/level0", Seeded(1500000, 2)},
+      {"ZERATHYN_Data/level1", Seeded(1000000, 3)},
+      {"ZERATHYN_Data/sharedassets0.assets", Seeded(1200000, 4)},
+      {"ZERATHYN_Data/Resources/unity_default_resources", Seeded(300000, 5)},
+  };
+  for (int i = 0; i < 16; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "ZERATHYN_Data/StreamingAssets/bundle_%02d", i);
+    files[name] = Seeded(20000, 100 + i);
+  }
+  return files;
+}
+
+// Two files changed here and there (patches), a large file added, bundles
+// changed and added (whole files).
+std::map<std::string, std::string> NewRelease() {
+  auto files = OldRelease();
+  for (const char* name : {"ZERATHYN_Data/level0", "ZERATHYN_Data/level1"}) {
+    std::string& bytes = files[name];
+    for (size_t i = 0; i < bytes.size(); i += 7919) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+  }
+  files["ZERATHYN_Data/sharedassets1.assets"] = Seeded(1200000, 40);
+  for (int i = 0; i < 20; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "ZERATHYN_Data/StreamingAssets/bundle_%02d", i);
+    if (i < 8 || i >= 16) files[name] = Seeded(20000, 200 + i);
+  }
+  return files;
+}
+
+enum class Phase { kInstall, kUpdate };
+enum class Kind { kBytesReceived, kResumeSaved, kMovedIntoPlace };
+
+const char* PhaseName(Phase phase) { return phase == Phase::kInstall ? "install" : "update by patches"; }
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::kBytesReceived: return "bytes received";
+    case Kind::kResumeSaved: return "after a resume save";
+    case Kind::kMovedIntoPlace: return "moves/patches into place";
+  }
+  return "";
+}
+
+struct Moment {
+  Phase phase = Phase::kInstall;
+  Kind kind = Kind::kBytesReceived;
+  double fraction = 0;  // kBytesReceived: share of the job's bytes on disk
+  int count = 0;        // kResumeSaved: saves seen; kMovedIntoPlace: files replaced
+};
+
+// The moments: every phase and kind in turn, their amounts from the seed.
+std::vector<Moment> PlanMoments() {
+  std::mt19937 random(kSeed);
+  std::vector<Moment> moments;
+  const Kind kinds[] = {Kind::kBytesReceived, Kind::kResumeSaved, Kind::kMovedIntoPlace};
+  for (int run = 0; run < kRuns; ++run) {
+    Moment moment;
+    moment.phase = run % 2 == 0 ? Phase::kInstall : Phase::kUpdate;
+    moment.kind = kinds[(run / 2) % 3];
+    moment.fraction = std::uniform_real_distribution<double>(0.05, 0.95)(random);
+    moment.count = std::uniform_int_distribution<int>(1, moment.kind == Kind::kResumeSaved ? 3 : 12)(random);
+    moments.push_back(moment);
+  }
+  return moments;
+}
+
+// One request of the access log.
+struct Served {
+  int64_t connection = 0;  // nginx's serial: later connections have higher ones
+  std::string uri;
+  int64_t start = 0;
+  int64_t bytes = 0;
+};
+
+std::vector<Served> ParseAccessLog(const std::string& log, size_t fromLine) {
+  std::vector<Served> served;
+  std::istringstream lines(log);
+  std::string line;
+  for (size_t number = 0; std::getline(lines, line); ++number) {
+    if (number < fromLine) continue;
+    // <conn> <proto> <status> <method> "<uri>" "<range>" <bytes>
+    const size_t uriOpen = line.find('"');
+    const size_t uriClose = line.find('"', uriOpen + 1);
+    const size_t rangeOpen = line.find('"', uriClose + 1);
+    const size_t rangeClose = line.find('"', rangeOpen + 1);
+    if (rangeClose == std::string::npos) continue;
+    Served entry;
+    entry.connection = std::stoll(line);
+    entry.uri = line.substr(uriOpen + 1, uriClose - uriOpen - 1);
+    const std::string range = line.substr(rangeOpen + 1, rangeClose - rangeOpen - 1);
+    if (range.rfind("bytes=", 0) == 0) entry.start = std::stoll(range.substr(6));
+    entry.bytes = std::stoll(line.substr(rangeClose + 1));
+    served.push_back(entry);
+  }
+  return served;
+}
+
+size_t LineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// Bytes of each file served more than once (overlapping ranges).
+int64_t BytesServedTwice(const std::vector<Served>& served) {
+  std::map<std::string, std::vector<std::pair<int64_t, int64_t>>> ranges;
+  for (const Served& entry : served) {
+    if (entry.bytes > 0) ranges[entry.uri].push_back({entry.start, entry.start + entry.bytes});
+  }
+  int64_t twice = 0;
+  for (auto& [uri, list] : ranges) {
+    std::sort(list.begin(), list.end());
+    int64_t covered = 0, reach = 0, sum = 0;
+    for (const auto& [from, to] : list) {
+      sum += to - from;
+      const int64_t begin = std::max(from, reach);
+      if (to > begin) covered += to - begin;
+      reach = std::max(reach, to);
+    }
+    twice += sum - covered;
+  }
+  return twice;
+}
+
+// A file the launcher fetches in the run's job.
+struct Target {
+  std::string local;  // below the update folder
+  std::string uri;    // as nginx logs it
+  std::string md5;
+  int64_t size = 0;
+};
+
+// A saved resume entry: bytes [segmentStart, begin) are on disk.
+struct SavedRange {
+  std::string uri;
+  int64_t segmentStart = 0;
+  int64_t begin = 0;
+};
+
+struct Outcome {
+  int run = 0;
+  Moment moment;
+  bool momentReached = false;
+  int64_t bytesOnDiskAtKill = 0;
+  int64_t jobBytes = 0;
+  int savesAtKill = 0;
+  int movedAtKill = 0;
+  int64_t savedBytesAtKill = 0;
+  int errorBoxes = 0;
+  int64_t servedTwice = 0;
+  int64_t savedServedAgain = 0;
+  bool finished = false;
+};
+
+class CrashAnywhere : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NginxOptions options;
+    options.documentRoot = served_.path();
+    options.extraLocations = "location /game/ { limit_rate " + std::to_string(kRateBytesPerSecond) + "; }";
+    nginx_ = std::make_unique<NginxServer>(options);
+    Publish(kOld, OldRelease(), {});
+    Publish(kNew, NewRelease(), {kOld});
+    publish::GateRequest gate;
+    gate.root = served_.path();
+    gate.bases = {nginx_->BaseUrl()};
+    gate.game_version = kNew;
+    std::string path, error;
+    ASSERT_TRUE(publish::GateWriter::Write(gate, &path, &error)) << error;
+    ASSERT_TRUE(ReadWholeFile(served_.Join(std::string("game/") + kNew + "/version_map.txt"), &newMapText_));
+    ASSERT_TRUE(ReadWholeFile(served_.Join(std::string("game/") + kOld + "/version_map.txt"), &oldMapText_));
+    ASSERT_TRUE(states::ReadVersionMapText(newMapText_, &newMap_));
+    ASSERT_TRUE(states::ReadVersionMapText(oldMapText_, &oldMap_));
+    newMap_.erase("version");
+    oldMap_.erase("version");
+    std::string patchList;
+    ASSERT_TRUE(ReadWholeFile(
+        served_.Join(std::string("game/") + kNew + "/patchs/" + kOld + "/patch_list.txt"), &patchList));
+    ASSERT_TRUE(states::ReadVersionMapText(patchList, &patches_));
+    ASSERT_FALSE(patches_.empty());
+  }
+
+  void TearDown() override { KillLauncher(); }
+
+  void Publish(const std::string& version, const std::map<std::string, std::string>& files,
+               std::vector<std::string> patchFrom) {
+    TempFolder staging;
+    for (const auto& [name, bytes] : files) staging.WriteFile(name, bytes);
+    publish::ReleaseRequest request;
+    request.root = served_.path();
+    request.version = version;
+    request.files = staging.path();
+    request.patch_from = std::move(patchFrom);
+    publish::ReleaseSummary summary;
+    std::string error;
+    ASSERT_TRUE(publish::ReleasePublisher(nullptr).Publish(request, &summary, &error)) << error;
+  }
+
+  // A launcher folder of its own for the run; for an update, the old release
+  // installed in its game folder.
+  void PrepareRun(int run, Phase phase) {
+    launcher_ = home_.Join("run" + std::to_string(run));
+    game_ = launcher_ + "/Zerathyn Game";
+    update_ = launcher_ + "/update";
+    fs::create_directories(launcher_ + "/save");
+    const std::string exe = launcher_ + "/launcher.exe";
+    std::error_code ignored;
+    fs::create_hard_link(BinDir() + "/launcher.exe", exe, ignored);
+    if (ignored) {
+      ASSERT_TRUE(CopyFileReplacing(BinDir() + "/launcher.exe", exe));
+    }
+    Json::Value settings(Json::objectValue);
+    settings["GateURLs"].append(nginx_->BaseUrl() + "gate/");
+    settings["CaFile"] = nginx_->caFile();
+    settings["TrackURL"] = collector_.BaseUrl() + "track";
+    ASSERT_TRUE(WriteWholeFile(launcher_ + "/save/setting.json", JsonToText(settings)));
+    targets_.clear();
+    const std::string base = std::string("/game/") + kNew + "/";
+    if (phase == Phase::kInstall) {
+      for (const auto& [name, entry] : newMap_) targets_.push_back({name, base + name, entry.md5, entry.size});
+    } else {
+      for (const auto& [name, bytes] : OldRelease()) {
+        const std::string path = game_ + "/" + name;
+        fs::create_directories(fs::path(path).parent_path());
+        ASSERT_TRUE(WriteWholeFile(path, bytes));
+      }
+      ASSERT_TRUE(WriteWholeFile(game_ + "/version_map.txt", oldMapText_));
+      for (const auto& [name, entry] : newMap_) {
+        auto old = oldMap_.find(name);
+        if (old != oldMap_.end() && old->second.md5 == entry.md5) continue;
+        auto patch = patches_.find(name);
+        if (patch != patches_.end()) {
+          targets_.push_back({name + ".patch", base + "patchs/" + kOld + "/" + name + ".patch", patch->second.md5,
+                              patch->second.size});
+        } else {
+          targets_.push_back({name, base + name, entry.md5, entry.size});
+        }
+      }
+    }
+    baseline_.clear();
+    for (const auto& [name, entry] : newMap_) baseline_[name] = Inode(game_ + "/" + name);
+  }
+
+  static ino_t Inode(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+  }
+
+  static int64_t FileSize(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_size : 0;
+  }
+
+  void StartLauncher() {
+    std::string error;
+    ASSERT_TRUE(platform::SpawnProcess({launcher_ + "/launcher.exe"}, {}, &pid_, &error)) << error;
+    ASSERT_TRUE(Eventually([] { return platform::FindWindowByOwnHandleProperty("_ZRN_LAUNCHER_") != 0; }, 30s));
+  }
+
+  void KillLauncher() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    (void)platform::WaitProcess(pid_, 10000);
+    pid_ = -1;
+  }
+
+  size_t MapRequests() {
+    const std::string log = nginx_->AccessLog();
+    const std::string uri = std::string("\"/game/") + kNew + "/version_map.txt\"";
+    size_t count = 0;
+    for (size_t at = log.find(uri); at != std::string::npos; at = log.find(uri, at + 1)) ++count;
+    return count;
+  }
+
+  // Asks the idle launcher for a game check (message 2026 (1, 0)) until the
+  // check has fetched the server's map. The launcher's own check at start
+  // must end before it takes the request.
+  void AskForCheck() {
+    const size_t before = MapRequests();
+    const bool started = Eventually([&] {
+      const int64_t window = platform::FindWindowByOwnHandleProperty("_ZRN_LAUNCHER_");
+      if (window != 0) (void)platform::PostMessage(window, 2026, 1, 0);
+      return Eventually([&] { return MapRequests() > before; }, 200ms);
+    }, 30s);
+    ASSERT_TRUE(started) << "the launcher never started the game check";
+  }
+
+  int ErrorBoxes() {
+    int count = 0;
+    for (const RecordedRequest& request : collector_.Requests()) {
+      if (request.body.find("\"exception\"") != std::string::npos) ++count;
+    }
+    return count;
+  }
+
+  bool Finished() {
+    std::string map;
+    return ReadWholeFile(game_ + "/version_map.txt", &map) && map == newMapText_ &&
+           !FileExists(game_ + "/tmp_version_map.txt");
+  }
+
+  // What the frozen or running launcher has done so far.
+  struct Progress {
+    int64_t bytesOnDisk = 0;
+    int saves = 0;
+    int moved = 0;
+  };
+
+  void Observe(Progress* progress, std::map<std::string, std::string>* lastResume) {
+    progress->bytesOnDisk = 0;
+    for (const Target& target : targets_) {
+      const std::string local = update_ + "/" + target.local;
+      progress->bytesOnDisk += std::min(FileSize(local), target.size);
+      std::string text;
+      if (!ReadWholeFile(local + ".cfg", &text) || text == (*lastResume)[target.local]) continue;
+      (*lastResume)[target.local] = text;
+      Json::Value resume;
+      if (!ParseJson(text, &resume)) continue;
+      for (const Json::Value& segment : resume["infoList"]) {
+        if (segment["begin"].asInt64() > segment["index"].asInt64() * kSegmentLength) {
+          ++progress->saves;
+          break;
+        }
+      }
+    }
+    progress->moved = 0;
+    for (const auto& [name, inode] : baseline_) {
+      const ino_t now = Inode(game_ + "/" + name);
+      if (now != 0 && now != inode) ++progress->moved;
+    }
+  }
+
+  bool Reached(const Moment& moment, const Progress& progress, int64_t jobBytes) {
+    switch (moment.kind) {
+      case Kind::kBytesReceived: return progress.bytesOnDisk >= static_cast<int64_t>(moment.fraction * jobBytes);
+      case Kind::kResumeSaved: return progress.saves >= moment.count;
+      case Kind::kMovedIntoPlace: return progress.moved >= moment.count;
+    }
+    return false;
+  }
+
+  // The resume files on disk, for ranges of the job's own content.
+  std::vector<SavedRange> SavedRanges() {
+    std::vector<SavedRange> saved;
+    for (const Target& target : targets_) {
+      std::string text;
+      Json::Value resume;
+      if (!ReadWholeFile(update_ + "/" + target.local + ".cfg", &text) || !ParseJson(text, &resume)) continue;
+      if (resume["md5"].asString() != target.md5) continue;
+      for (const Json::Value& segment : resume["infoList"]) {
+        const int64_t start = segment["index"].asInt64() * kSegmentLength;
+        const int64_t begin = std::min(segment["begin"].asInt64(), segment["end"].asInt64() + 1);
+        if (begin > start) saved.push_back({target.uri, start, begin});
+      }
+    }
+    return saved;
+  }
+
+  // Every file of the map as the server has it.
+  void ExpectGameMatches(const states::VersionMap& map, const std::string& when) {
+    for (const auto& [name, entry] : map) {
+      std::string md5;
+      int64_t size = 0;
+      EXPECT_TRUE(FileMd5(game_ + "/" + name, &md5, &size) && md5 == entry.md5) << when << ": " << name;
+    }
+  }
+
+  Outcome Run(int run, const Moment& moment) {
+    Outcome outcome;
+    outcome.run = run;
+    outcome.moment = moment;
+    PrepareRun(run, moment.phase);
+    for (const Target& target : targets_) outcome.jobBytes += target.size;
+    const size_t logStart = LineCount(nginx_->AccessLog());
+    const int boxesBefore = ErrorBoxes();
+    StartLauncher();
+    AskForCheck();
+
+    Progress progress;
+    std::map<std::string, std::string> lastResume;
+    outcome.momentReached = Eventually([&] {
+      Observe(&progress, &lastResume);
+      return Reached(moment, progress, outcome.jobBytes) || Finished();
+    }, 60s) && !Finished();
+    KillLauncher();
+
+    // The process is dead: what is on disk stays as it is until the restart.
+    Progress frozen;
+    std::map<std::string, std::string> ignored;
+    Observe(&frozen, &ignored);
+    frozen.saves = progress.saves;
+    outcome.bytesOnDiskAtKill = frozen.bytesOnDisk;
+    outcome.savesAtKill = frozen.saves;
+    outcome.movedAtKill = frozen.moved;
+    std::string map;
+    if (ReadWholeFile(game_ + "/version_map.txt", &map) && map == newMapText_) {
+      ExpectGameMatches(newMap_, "new version_map.txt before every file was in place");
+    }
+    const std::vector<SavedRange> saved = SavedRanges();
+    for (const SavedRange& range : saved) outcome.savedBytesAtKill += range.begin - range.segmentStart;
+    const size_t logAtKill = LineCount(nginx_->AccessLog());
+
+    StartLauncher();
+    // A check that fails shows the error box; the player's retry is another check.
+    for (int chain = 0; chain < 3 && !Finished(); ++chain) {
+      AskForCheck();
+      const int boxes = ErrorBoxes();
+      (void)Eventually([&] { return Finished() || ErrorBoxes() > boxes; }, 60s);
+    }
+    outcome.finished = Finished();
+    outcome.errorBoxes = ErrorBoxes() - boxesBefore;
+    KillLauncher();
+
+    const std::string log = nginx_->AccessLog();
+    std::vector<Served> files;
+    for (const Served& entry : ParseAccessLog(log, logStart)) {
+      for (const Target& target : targets_) {
+        if (entry.uri == target.uri) files.push_back(entry);
+      }
+    }
+    outcome.servedTwice = BytesServedTwice(files);
+    // The killed process's transfers are logged when nginx sees them end,
+    // possibly after the kill; the restarted process's requests are on
+    // connections opened after its first gate request.
+    const std::vector<Served> afterKill = ParseAccessLog(log, logAtKill);
+    int64_t restarted = INT64_MAX;
+    for (const Served& entry : afterKill) {
+      if (entry.uri.rfind("/gate/", 0) == 0) {
+        restarted = entry.connection;
+        break;
+      }
+    }
+    for (const Served& entry : afterKill) {
+      if (entry.connection < restarted) continue;
+      for (const SavedRange& range : saved) {
+        if (entry.uri != range.uri || entry.bytes == 0) continue;
+        const int64_t from = std::max(entry.start, range.segmentStart);
+        const int64_t to = std::min(entry.start + entry.bytes, range.begin);
+        if (to > from) outcome.savedServedAgain += to - from;
+      }
+    }
+    ExpectGameMatches(newMap_, "after the restart");
+    EXPECT_TRUE(outcome.finished) << "the new version_map.txt was not installed";
+    EXPECT_EQ(outcome.savedServedAgain, 0) << "bytes a saved resume file covered were fetched again";
+    EXPECT_EQ(outcome.errorBoxes, 0) << "the resumed check failed and showed the error box";
+    std::error_code removed;
+    fs::remove_all(launcher_, removed);
+    return outcome;
+  }
+
+  TempHome home_;
+  TempFolder served_;
+  FaultServer collector_;
+  std::unique_ptr<NginxServer> nginx_;
+  std::string newMapText_, oldMapText_;
+  states::VersionMap newMap_, oldMap_, patches_;
+  std::string launcher_, game_, update_;
+  std::vector<Target> targets_;
+  std::map<std::string, ino_t> baseline_;
+  pid_t pid_ = -1;
+};
+
+std::string Row(const Outcome& o) {
+  std::ostringstream row;
+  row << "| " << o.run + 1 << " | " << PhaseName(o.moment.phase) << " | " << KindName(o.moment.kind) << " (";
+  if (o.moment.kind == Kind::kBytesReceived) {
+    row << static_cast<int>(o.moment.fraction * 100) << " %";
+  } else {
+    row << o.moment.count;
+  }
+  row << ") | " << (o.momentReached ? "" : "not reached; ") << o.bytesOnDiskAtKill << " / " << o.jobBytes
+      << " B on disk, " << o.savedBytesAtKill << " B in resume files, " << o.movedAtKill << " files in place | "
+      << (o.finished ? "complete" : "INCOMPLETE") << (o.errorBoxes > 0 ? ", error boxes: " : "")
+      << (o.errorBoxes > 0 ? std::to_string(o.errorBoxes) : "") << " | " << o.servedTwice << " | "
+      << o.savedServedAgain << " |";
+  return row.str();
+}
+
+TEST_F(CrashAnywhere, DISABLED_KilledAtSeededMomentsTheLauncherFinishesCorrectlyWithoutRefetchingSavedBytes) {
+  const std::vector<Moment> moments = PlanMoments();
+  std::vector<Outcome> outcomes;
+  for (int run = 0; run < kRuns; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run + 1));
+    outcomes.push_back(Run(run, moments[run]));
+    if (HasFatalFailure()) break;
+  }
+  std::cout << "| run | job | moment (seed " << kSeed << ") | at the kill | end | bytes served twice | "
+               "saved bytes served again |\n|---|---|---|---|---|---|---|\n";
+  int64_t twice = 0;
+  for (const Outcome& outcome : outcomes) {
+    std::cout << Row(outcome) << "\n";
+    twice += outcome.servedTwice;
+  }
+  std::cout << "bytes served twice in all: " << twice << "\n";
+}
+
+}  // namespace
+}  // namespace zrn::test
