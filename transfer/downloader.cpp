@@ -78,6 +78,7 @@ Downloader::Downloader() : lowestSpeed_(kLowestSpeedInitial) { curl_global_init(
 
 Downloader::~Downloader() {
   running_ = false;
+  verifier_.reset();
   CancelAll(kModeUpdate);
   for (CURL* handle : idlePool_) curl_easy_cleanup(handle);
   idlePool_.clear();
@@ -86,6 +87,7 @@ Downloader::~Downloader() {
 }
 
 void Downloader::Initialize(const DownloaderConfig& config) {
+  verifier_.reset();
   CancelAll(kModeUpdate);
   ui_ = config.ui;
   settings_ = config.settings;
@@ -102,6 +104,8 @@ void Downloader::Initialize(const DownloaderConfig& config) {
 
   multi_.reset(curl_multi_init());
   curl_multi_setopt(multi_.get(), CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
+  // A verified file ends the pump's network wait, so its requester hears of it at once.
+  verifier_ = std::make_unique<FileVerifier>(flushData_, [multi = multi_.get()] { curl_multi_wakeup(multi); });
 
   running_ = true;
   paused_ = false;
@@ -117,6 +121,7 @@ void Downloader::Initialize(const DownloaderConfig& config) {
 void Downloader::Shutdown() {
   running_ = false;
   paused_ = true;
+  verifier_.reset();
   CancelAll(kModeUpdate);
   queuedPosts_.clear();
   for (CURL* handle : idlePool_) curl_easy_cleanup(handle);
@@ -125,7 +130,7 @@ void Downloader::Shutdown() {
 }
 
 bool Downloader::IsBusy() const {
-  if (!waiting_.empty() || !working_.empty()) return true;
+  if (!waiting_.empty() || !working_.empty() || !verifying_.empty()) return true;
   return std::any_of(queuedPosts_.begin(), queuedPosts_.end(), [](const auto& queue) { return !queue.second.empty(); });
 }
 
@@ -197,7 +202,9 @@ void Downloader::Pump() {
   ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   now_ = Tick();
   ApplyPendingSpeedCap();
-  if (!running_ || (waiting_.empty() && working_.empty())) return;
+  if (!running_) return;
+  FinishVerified();
+  if (waiting_.empty() && working_.empty()) return;
   // One pass per tick left each file waiting a tick or more between its
   // request, its answer and its end; passes now follow each other while the
   // network answers, within a small budget so the tick stays regular.
@@ -205,6 +212,7 @@ void Downloader::Pump() {
   int events = WaitForNetwork(kPollTimeoutMs);
   while (running_) {
     Perform();
+    FinishVerified();
     const size_t finished = HandleDoneMessages();
     const size_t started = StartWaitingTasks();
     if (started > 0) Perform();  // their requests go out now, not a tick later
@@ -246,7 +254,10 @@ size_t Downloader::HandleDoneMessages() {
 
 size_t Downloader::StartWaitingTasks() {
   size_t started = 0;
-  while (running_ && !paused_ && !waiting_.empty() && working_.size() < kMaxWorking) {
+  // Files waiting for their check hold their data in the page cache; a slow
+  // disk must not let them pile up without bound.
+  while (running_ && !paused_ && !waiting_.empty() && working_.size() < kMaxWorking &&
+         verifying_.size() < kMaxVerifying) {
     TaskPtr task = std::move(waiting_.front());
     waiting_.pop_front();
     if (Start(*task)) {
@@ -415,8 +426,8 @@ void Downloader::FinishTransfer(TaskPtr task, CURLcode result, long status) {
     case SegmentCheck::kComplete:
       Finish(std::move(task), kCodeOk, "", running_);
       return;
-    case SegmentCheck::kMismatch:
-      RestartFile(std::move(task));
+    case SegmentCheck::kVerify:
+      Verify(std::move(task));
       return;
   }
 }
@@ -466,6 +477,9 @@ void Downloader::CancelAll(int32_t mode) {
   std::deque<TaskPtr> waiting;
   waiting.swap(waiting_);
   for (TaskPtr& task : waiting) Finish(std::move(task), kCodeOk, kReleaseCancel, false);
+  // Their verifications may still answer; unknown tickets are ignored.
+  for (auto& [ticket, task] : verifying_) Finish(std::move(task), kCodeOk, kReleaseCancel, false);
+  verifying_.clear();
   segments_.clear();
   paused_ = false;
   totalBytes_ = downloadedBytes_ = 0;
@@ -619,11 +633,29 @@ Downloader::SegmentCheck Downloader::CheckSegment(TransferTask& task) {
   RemoveSegment(task.file, task.segmentIndex);
   const auto list = segments_.find(task.file);
   if (list != segments_.end() && !list->second.empty()) return SegmentCheck::kPending;
-  if (task.md5.empty()) return SegmentCheck::kComplete;
-  std::string actual;
-  if (FileMd5Equals(task.file, task.md5, &actual)) return SegmentCheck::kComplete;
-  WriteTrace(task.path + ":" + task.md5 + "!=" + actual);
-  return SegmentCheck::kMismatch;
+  return task.md5.empty() ? SegmentCheck::kComplete : SegmentCheck::kVerify;
+}
+
+void Downloader::Verify(TaskPtr task) {
+  const uint64_t ticket = ++nextTicket_;
+  verifier_->Submit({.ticket = ticket, .file = task->file, .md5 = task->md5});
+  verifying_.emplace(ticket, std::move(task));
+}
+
+void Downloader::FinishVerified() {
+  if (!verifier_) return;
+  for (FileVerifier::Result& result : verifier_->TakeResults()) {
+    const auto found = verifying_.find(result.ticket);
+    if (found == verifying_.end()) continue;  // cancelled meanwhile
+    TaskPtr task = std::move(found->second);
+    verifying_.erase(found);
+    if (result.matches) {
+      Finish(std::move(task), kCodeOk, "", running_);
+      continue;
+    }
+    WriteTrace(task->path + ":" + task->md5 + "!=" + result.actual);
+    RestartFile(std::move(task));
+  }
 }
 
 void Downloader::RestartFile(TaskPtr task) {
@@ -712,13 +744,13 @@ void Downloader::FlushProgress(TransferTask& task) {
   const bool ended = task.nextPosition > task.segmentEnd;
   if (!ended && !ElapsedAtLeast(now_, task.lastFlush, kNoticeIntervalMs)) return;
   task.lastFlush = now_;
+  // The file's last range: the verifier flushes the file before it checks it,
+  // and its resume file goes when it matches. Saving "all done" here would
+  // only make a crash in between throw the whole file away.
+  if (ended && !task.md5.empty() && !HasOtherRanges(task)) return;
   // A resume file may only name bytes that are on disk: nothing is saved
   // unless the flush succeeded.
   if (flushData_(task.fd.get()) != 0 || task.md5.empty()) return;  // no MD5: no resume file
-  // The file's last range is verified as soon as its transfer ends and its
-  // resume file then deleted; saving "all done" first would only make a crash
-  // in between throw the whole file away.
-  if (ended && !HasOtherRanges(task)) return;
   SaveSegmentProgress(task);
 }
 

@@ -22,6 +22,7 @@
 
 #include "transfer/curl_handles.h"
 #include "transfer/downloader_config.h"
+#include "transfer/file_verifier.h"
 #include "transfer/segment_plan.h"
 #include "transfer/tls_options.h"
 #include "transfer/trace_log.h"
@@ -36,8 +37,10 @@ using MemoryCallback = std::function<void(int32_t id, int32_t code, const std::s
 
 class Downloader {
  public:
-  // Outcome of a range whose transfer ended, for a file with an MD5.
-  enum class SegmentCheck { kPending, kComplete, kShort, kMismatch };
+  // Outcome of a range whose transfer ended: other ranges of its file still
+  // to come, the file complete (kVerify: complete, its MD5 still to check off
+  // the network loop), or the range short.
+  enum class SegmentCheck { kPending, kComplete, kVerify, kShort };
 
   // The process's engine (created on first use).
   static Downloader& Instance();
@@ -181,6 +184,10 @@ class Downloader {
                  int32_t mirrorIndex, const Segment& segment);
   [[nodiscard]] bool CompleteEmptyFile(const std::string& file);
   [[nodiscard]] SegmentCheck CheckSegment(TransferTask& task);
+  // Hands the complete file to the verifier; the task waits for its answer.
+  void Verify(TaskPtr task);
+  // Finishes the files whose verification answered: complete, or restarted.
+  void FinishVerified();
   void RestartFile(TaskPtr task);
   void RemoveSegment(const std::string& file, int32_t index);
   void SaveSegmentProgress(const TransferTask& task);
@@ -211,6 +218,8 @@ class Downloader {
   std::vector<std::string> mirrors_;
   std::deque<TaskPtr> waiting_;
   std::vector<TaskPtr> working_;  // guarded by lock_
+  std::map<uint64_t, TaskPtr> verifying_;  // last ranges of files being flushed and hashed, by ticket
+  uint64_t nextTicket_ = 0;
   std::vector<CURL*> idlePool_;   // owned; cleaned up by Shutdown
   mutable std::mutex lock_;
   std::map<std::string, std::vector<Segment>> segments_;
@@ -239,6 +248,7 @@ class Downloader {
   TransferTelemetry* telemetry_ = nullptr;
   std::function<uint32_t()> tickSource_;
   std::function<int(int)> flushData_;
+  std::unique_ptr<FileVerifier> verifier_;  // between Initialize and Shutdown; before multi_ goes
   // A cap set by ApplySpeedLimit, applied by the worker at its next pass (-1: none).
   std::atomic<int64_t> pendingCap_{-1};
   int64_t appliedSpeedCap_ = 0;

@@ -47,6 +47,7 @@ inline constexpr int32_t kModePreDownload = 1;
 inline constexpr int64_t kSegmentLength = 33554432;
 inline constexpr size_t kMaxWorking = 5;
 inline constexpr size_t kIdlePoolSize = 5;
+inline constexpr size_t kMaxVerifying = 64;  // complete files waiting for their flush and MD5 check
 inline constexpr int32_t kAttemptsPerMirror = 3;
 inline constexpr int64_t kSpeedCapFactor = 204;  // KB/s spread over five transfers: 1024 / 5
 inline constexpr size_t kSpeedWindow = 60;

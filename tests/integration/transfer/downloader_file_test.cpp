@@ -4,6 +4,9 @@
 
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "patch/file_io.h"
 #include "patch/json_util.h"
 #include "patch/md5.h"
@@ -385,9 +388,11 @@ class DurabilityTest : public DownloadFileTest {
   void WatchFlushes(const std::string& relative, std::string expected, bool flushesFail) {
     target_ = relative;
     expected_ = std::move(expected);
+    // The last flush of a file comes from the verifier's thread.
     config_.flushData = [this, flushesFail](int fd) {
+      std::lock_guard<std::mutex> guard(mutex_);
       ++flushes_;
-      CheckResumeClaims();
+      CheckClaimsLocked();
       if (flushesFail) {
         errno = EIO;
         return -1;
@@ -400,6 +405,11 @@ class DurabilityTest : public DownloadFileTest {
   }
 
   void CheckResumeClaims() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    CheckClaimsLocked();
+  }
+
+  void CheckClaimsLocked() {
     const std::string text = temp_.ReadFile(target_ + ".cfg");
     if (text.empty()) return;
     Json::Value root;
@@ -419,6 +429,7 @@ class DurabilityTest : public DownloadFileTest {
     EXPECT_FALSE(allFinished) << text;
   }
 
+  std::mutex mutex_;
   std::string target_;
   std::string expected_;
   std::string durable_;  // the file as of its last successful flush
@@ -447,6 +458,7 @@ TEST_P(ResumeClaimTest, ResumeFileNamesOnlyFlushedBytes) {
   EXPECT_EQ(outcomes_[0].code, kCodeOk);
   EXPECT_EQ(Local("d.bin"), bytes);
   EXPECT_FALSE(LocalExists("d.bin.cfg"));
+  std::lock_guard<std::mutex> guard(mutex_);
   EXPECT_GT(flushes_, 2);
   EXPECT_GT(checks_, 2);
 }
@@ -464,6 +476,7 @@ TEST_F(DurabilityTest, RangeThatWaitedFlushesOnlyAtItsEnd) {
   tick_ += 5000;  // queued long before its first chunk arrives
   ASSERT_TRUE(PumpUntilOutcomes(1));
   EXPECT_EQ(outcomes_[0].code, kCodeOk);
+  std::lock_guard<std::mutex> guard(mutex_);
   EXPECT_EQ(flushes_, 1);
 }
 
@@ -482,7 +495,88 @@ TEST_F(DurabilityTest, TwoRangeFileSavesBeforeItsLastRangeEnds) {
   ASSERT_FALSE(HasFatalFailure());
   EXPECT_EQ(outcomes_[0].code, kCodeOk);
   EXPECT_EQ(Local("two.bin"), bytes);
+  std::lock_guard<std::mutex> guard(mutex_);
   EXPECT_GE(flushes_, 2);
+}
+
+// The flush of one file's data waits until the test lets it go, as a slow
+// disk would; everything else is flushed at once.
+class HeldFlushTest : public DownloadFileTest {
+ protected:
+  void HoldFlushesOf(const std::string& relative) {
+    held_ = temp_.Join(relative);
+    config_.flushData = [this](int fd) {
+      char link[4096] = {};
+      const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+      if (length > 0 && std::string(link, static_cast<size_t>(length)) == held_) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++waiting_;
+        changed_.notify_all();
+        changed_.wait_for(lock, seconds(30), [this] { return released_; });
+      }
+      return ::fdatasync(fd);
+    };
+    Initialize();
+    downloader_.SetMirrors({server_.BaseUrl()});
+  }
+  bool FlushHeld() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return waiting_ > 0;
+  }
+  void ReleaseFlush() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+  void TearDown() override {
+    ReleaseFlush();
+    DownloadFileTest::TearDown();
+  }
+
+  std::string held_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int waiting_ = 0;
+  bool released_ = false;
+};
+
+// The network loop never waits for the disk: while a finished file's flush
+// is stuck, the next file's bytes still arrive.
+TEST_F(HeldFlushTest, StuckFlushOfOneFileDoesNotStopTheNext) {
+  const std::string first = Serve("one.bin", 100000, 1);
+  const std::string second = Serve("two.bin", 400000, 2);
+  HoldFlushesOf("game/one.bin");
+  downloader_.SetTotalBytes(500000);
+  Download("one.bin", Md5Hex(first), first.size(), 1);
+  ASSERT_TRUE(PumpUntil([&] { return FlushHeld(); }));
+  Download("two.bin", Md5Hex(second), second.size(), 2);
+  ASSERT_TRUE(PumpUntil([&] { return downloader_.downloadedBytes() == 500000; }));
+  EXPECT_TRUE(outcomes_.empty());  // neither is reported before it is durable and checked
+  EXPECT_TRUE(downloader_.IsBusy());
+  ReleaseFlush();
+  ASSERT_TRUE(PumpUntilOutcomes(2));
+  for (const Outcome& outcome : outcomes_) EXPECT_EQ(outcome.code, kCodeOk) << outcome.path;
+  EXPECT_EQ(Local("one.bin"), first);
+  EXPECT_EQ(Local("two.bin"), second);
+  EXPECT_FALSE(LocalExists("one.bin.cfg"));
+}
+
+TEST_F(HeldFlushTest, CancelWhileAFileIsCheckedIsSilentAndKeepsIt) {
+  const std::string bytes = Serve("c.bin", 100000);
+  HoldFlushesOf("game/c.bin");
+  Download("c.bin", Md5Hex(bytes), bytes.size());
+  ASSERT_TRUE(PumpUntil([&] { return FlushHeld(); }));
+  downloader_.CancelAll(kModeUpdate);
+  EXPECT_FALSE(downloader_.IsBusy());
+  ReleaseFlush();
+  for (int i = 0; i < 20; ++i) downloader_.Pump();
+  EXPECT_TRUE(outcomes_.empty());
+  EXPECT_TRUE(LocalExists("c.bin.cfg"));
+  // A later request finds the plan, fetches the range again and verifies it.
+  Download("c.bin", Md5Hex(bytes), bytes.size());
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeOk);
+  EXPECT_EQ(Local("c.bin"), bytes);
 }
 
 }  // namespace
