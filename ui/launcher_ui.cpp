@@ -5,6 +5,9 @@
 #include "patch/file_io.h"
 #include "patch/path_util.h"
 #include "states/mode_files.h"
+#include "platform/executable_path.h"
+#include "transfer/downloader.h"
+#include "ui/setting_form.h"
 #include "ui/ui_names.h"
 
 namespace zrn::ui {
@@ -51,6 +54,13 @@ void LauncherUi::Create(LauncherContext& context, int64_t handle, std::function<
   hooks.closed = std::move(closed);
   hooks.browserAvailable = browser_;
   hooks.iconFile = WriteIcon(context);
+  std::string program;
+  if (!platform::ExecutablePath(&program)) program.clear();
+  settingsHost_ = std::make_unique<SettingContextHost>(context, Downloader::Instance(), program,
+                                                       [this](const std::string& key) {
+                                                         if (MainForm* form = mainForm()) form->OpenLinkKey(key);
+                                                       });
+  hooks.openSettings = [this](kit::ui::WindowImplBase& owner) { SettingForm::Open(owner, *settingsHost_); };
   mainForm_ = MainForm::Open(*global_, context, *resources_, std::move(hooks));
 }
 

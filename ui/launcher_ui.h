@@ -13,6 +13,7 @@
 #include "kit/ui/host.h"
 #include "ui/dialog_service.h"
 #include "ui/main_form.h"
+#include "ui/setting_context_host.h"
 #include "ui/skin_resources.h"
 
 namespace zrn::ui {
@@ -46,6 +47,7 @@ class LauncherUi : public LauncherView {
   std::unique_ptr<kit::ui::GlobalManager> global_;
   std::unique_ptr<SkinResources> resources_;
   std::unique_ptr<DialogService> dialogs_;
+  std::unique_ptr<SettingContextHost> settingsHost_;
   LauncherContext* context_ = nullptr;
   MainForm* mainForm_ = nullptr;
 };

@@ -73,6 +73,10 @@ class MainForm : public kit::ui::WindowImplBase {
   // The launcher is busy: a launcher chain, or a chain in its first six kinds.
   [[nodiscard]] static bool Busy(const ChainSnapshot& chain);
 
+  // Opens the address of a key of the common configuration's link table
+  // (http and https only).
+  void OpenLinkKey(const std::string& key);
+
  protected:
   void InitWindow() override;
   std::unique_ptr<kit::ui::Control> CreateControl(const std::string& kind) override;
@@ -107,7 +111,6 @@ class MainForm : public kit::ui::WindowImplBase {
   void CloseAction();
   void OnCloseOption(int answer);
   void OpenUrl(const std::string& url);
-  void OpenLinkKey(const std::string& key);
 
   LauncherContext& context_;
   SkinResources& resources_;
