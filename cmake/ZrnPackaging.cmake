@@ -26,6 +26,8 @@ list(TRANSFORM zrn_font_files PREPEND ${CMAKE_BINARY_DIR}/fonts/)
 # The launcher folder (component "launcher", installed by default).
 install(PROGRAMS $<TARGET_FILE:launcher> DESTINATION . COMPONENT launcher)
 install(FILES ${zrn_font_files} DESTINATION . COMPONENT launcher)
+install(FILES ${CMAKE_BINARY_DIR}/fonts/LICENSE-DejaVu.txt ${CMAKE_BINARY_DIR}/fonts/LICENSE-DroidSansFallback.txt
+        DESTINATION fonts-licences COMPONENT launcher)
 install(FILES ${ZRN_SKIN_ARCHIVE} DESTINATION . COMPONENT launcher OPTIONAL)
 install(DIRECTORY DESTINATION cef COMPONENT launcher)
 
