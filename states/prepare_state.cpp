@@ -3,6 +3,8 @@
 #include <json/json.h>
 
 #include <iterator>
+#include <memory>
+#include <vector>
 
 #include "config/json_member.h"
 #include "patch/file_io.h"
@@ -16,6 +18,15 @@
 #include "transfer/transfer_names.h"
 
 namespace zrn::states {
+
+namespace {
+
+// Helper threads that digest files ahead of the hashing loop, and how many
+// files they may run ahead (a digest is a few dozen bytes).
+constexpr size_t kHashThreads = 2;
+constexpr size_t kHashLookAhead = 256;
+
+}  // namespace
 
 void PrepareState::Enter(State* /*previous*/) {
   PausePreDownload();
@@ -84,18 +95,23 @@ void PrepareState::PrepareGame() {
 }
 
 void PrepareState::HashQueue() {
+  if (hashQueue_.empty()) return;
   VersionMap& local = data().Map(files_.localKey);
   const size_t prefix = rootFolder_.size() + 1;
+  // Helpers read and digest the files ahead; the map and the progress stay
+  // here, one file at a time in queue order.
+  hasher_ = std::make_unique<FileHashPool>(std::vector<std::string>(hashQueue_.begin(), hashQueue_.end()),
+                                           kHashThreads, kHashLookAhead);
   while (!hashQueue_.empty()) {
     const std::string path = hashQueue_.front();
     hashQueue_.pop_front();
-    std::string md5;
-    int64_t size = 0;
-    if (!FileMd5(path, &md5, &size) || path.size() <= prefix) continue;
-    local[NormalizePath(path.substr(prefix), false)] = VersionEntry{md5, static_cast<int32_t>(size)};
+    const FileHashPool::Digest digest = hasher_->Take();
+    if (!digest.ok || path.size() <= prefix) continue;
+    local[NormalizePath(path.substr(prefix), false)] = VersionEntry{digest.md5, static_cast<int32_t>(digest.size)};
     const double done = 1.0 - static_cast<double>(hashQueue_.size()) / hashTotal_;
     host_.NotifyUi(kMsgStateProgress, 0, static_cast<int64_t>(done * 90));
   }
+  hasher_.reset();
 }
 
 void PrepareState::Update() {
@@ -111,6 +127,7 @@ void PrepareState::Update() {
 }
 
 void PrepareState::Exit(State* /*next*/) {
+  hasher_.reset();
   hashQueue_.clear();
   hashTotal_ = 0;
 }

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 
+#include "states/file_hash_pool.h"
 #include "states/mode_files.h"
 #include "states/state.h"
 
@@ -41,6 +43,8 @@ class PrepareState : public State {
   std::string rootFolder_;
   std::deque<std::string> hashQueue_;
   int32_t hashTotal_ = 0;
+  // Lives only while the queue is hashed; never outlives the state.
+  std::unique_ptr<FileHashPool> hasher_;
   bool remoteMapIncluded_ = false;
 };
 
