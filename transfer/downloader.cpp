@@ -421,6 +421,7 @@ void Downloader::FinishTransfer(TaskPtr task, CURLcode result, long status) {
       return;
     }
     case SegmentCheck::kPending:
+      HashAhead(*task);
       Finish(std::move(task), kCodeOk, kReleaseWaiting, false);
       return;
     case SegmentCheck::kComplete:
@@ -480,6 +481,7 @@ void Downloader::CancelAll(int32_t mode) {
   // Their verifications may still answer; unknown tickets are ignored.
   for (auto& [ticket, task] : verifying_) Finish(std::move(task), kCodeOk, kReleaseCancel, false);
   verifying_.clear();
+  for (const auto& [file, list] : segments_) ForgetHash(file);
   segments_.clear();
   paused_ = false;
   totalBytes_ = downloadedBytes_ = 0;
@@ -567,7 +569,7 @@ void Downloader::DownloadFile(const std::string& path, const std::string& file, 
     }
     return answer(kCodeOk, "");
   }
-  segments_.erase(file);
+  if (segments_.erase(file) > 0) ForgetHash(file);
   auto queue = [&](const Segment& segment) {
     QueueTask(path, file, md5, size, onDone, onSpeed, id, firstAttempts, firstMirrorIndex, segment);
   };
@@ -638,8 +640,26 @@ Downloader::SegmentCheck Downloader::CheckSegment(TransferTask& task) {
 
 void Downloader::Verify(TaskPtr task) {
   const uint64_t ticket = ++nextTicket_;
-  verifier_->Submit({.ticket = ticket, .file = task->file, .md5 = task->md5});
+  verifier_->Submit({.kind = FileVerifier::Job::Kind::kVerify, .ticket = ticket, .file = task->file,
+                     .md5 = task->md5, .end = 0});
   verifying_.emplace(ticket, std::move(task));
+}
+
+void Downloader::HashAhead(const TransferTask& task) {
+  const auto list = segments_.find(task.file);
+  if (task.md5.empty() || list == segments_.end() || list->second.empty()) return;
+  int32_t firstOpen = list->second.front().index;
+  for (const Segment& segment : list->second) firstOpen = std::min(firstOpen, segment.index);
+  const int64_t end = static_cast<int64_t>(firstOpen) * kSegmentLength;
+  if (end <= 0) return;
+  verifier_->Submit({.kind = FileVerifier::Job::Kind::kHashAhead, .ticket = 0, .file = task.file, .md5 = {},
+                     .end = end});
+}
+
+void Downloader::ForgetHash(const std::string& file) {
+  if (verifier_) {
+    verifier_->Submit({.kind = FileVerifier::Job::Kind::kForget, .ticket = 0, .file = file, .md5 = {}, .end = 0});
+  }
 }
 
 void Downloader::FinishVerified() {

@@ -188,6 +188,11 @@ class Downloader {
   void Verify(TaskPtr task);
   // Finishes the files whose verification answered: complete, or restarted.
   void FinishVerified();
+  // Lets the verifier hash the front of the task's file that no range will
+  // write again (up to the first range still registered).
+  void HashAhead(const TransferTask& task);
+  // The verifier drops what it hashed of `file` (it starts over or is dropped).
+  void ForgetHash(const std::string& file);
   void RestartFile(TaskPtr task);
   void RemoveSegment(const std::string& file, int32_t index);
   void SaveSegmentProgress(const TransferTask& task);

@@ -1,30 +1,43 @@
 // Makes a fully downloaded file durable and checks its MD5 away from the
 // network loop: flushing waits on the disk and hashing a large file takes
 // seconds, and the other transfers should keep moving meanwhile. Files that
-// finish together are flushed together, so the disk commits them at once.
+// finish together are flushed together, so their waits on the disk overlap.
+// The complete front part of a large file is hashed while its later ranges
+// still arrive, so its check reads only the rest.
 //
 // Thread: the worker thread submits jobs and collects results; the
 // verifier's own thread (started at the first job, joined by the destructor)
-// flushes and hashes.
+// flushes, with a few helper threads while a batch is flushed, and hashes.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/unique_fd.h"
+#include "transfer/file_hash.h"
 
 namespace zrn {
 
 class FileVerifier {
  public:
   struct Job {
+    enum class Kind {
+      kVerify,     // flush `file`, then compare its MD5 with `md5`; answers `ticket`
+      kHashAhead,  // the first `end` bytes of `file` are final: hash them now
+      kForget,     // `file` starts over: drop what was hashed of it
+    };
+    Kind kind = Kind::kVerify;
     uint64_t ticket = 0;
     std::string file;
     std::string md5;
+    int64_t end = 0;
   };
   struct Result {
     uint64_t ticket = 0;
@@ -33,7 +46,7 @@ class FileVerifier {
   };
 
   // `flush` makes a descriptor's data durable (fdatasync); it runs on the
-  // verifier's thread. `wake` tells the worker that a result is ready; it is
+  // verifier's thread and short-lived helpers of it, several at once. `wake` tells the worker that a result is ready; it is
   // called on the verifier's thread.
   FileVerifier(std::function<int(int)> flush, std::function<void()> wake);
   ~FileVerifier();
@@ -46,9 +59,11 @@ class FileVerifier {
 
  private:
   void Run();
-  // Flushes every file of the batch (writeback started for all first), then
-  // hashes each.
-  [[nodiscard]] std::vector<Result> Verify(const std::vector<Job>& batch) const;
+  // Flushes every file to verify (several at once), then runs the jobs in
+  // order.
+  [[nodiscard]] std::vector<Result> Work(const std::vector<Job>& batch);
+  void FlushAll(const std::vector<platform::UniqueFd>& files) const;
+  [[nodiscard]] Result Verify(const Job& job);
 
   std::function<int(int)> flush_;
   std::function<void()> wake_;
@@ -58,6 +73,7 @@ class FileVerifier {
   std::vector<Result> results_;  // guarded by mutex_
   bool stopping_ = false;        // guarded by mutex_
   std::thread thread_;           // worker thread only
+  std::map<std::string, FileHash> hashes_;  // verifier thread only
 };
 
 }  // namespace zrn
