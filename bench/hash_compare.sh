@@ -6,7 +6,11 @@
 # Environment: ZRN_BENCH_DIR parent of the work folder (default /var/tmp);
 # TREE_MIB (default 1024) and FILES (default 2000) size the seeded tree;
 # CACHES "warm cold" (default both; cold needs a writable
-# /proc/sys/vm/drop_caches, i.e. root, and is skipped otherwise).
+# /proc/sys/vm/drop_caches, i.e. root, and is skipped otherwise);
+# BOOST=1 gives this script's scheduler autogroup nice -20 (root), so on a
+# machine shared with other sessions' builds every tool gets close to both
+# cores, as on an otherwise idle machine (the kernel shares CPU between
+# sessions first, so a second thread or process alone gains little there).
 # Tools, rounds interleaved:
 #   zrn-hashbench state   the state's hashing loop (helper threads)
 #   zrn-hashbench serial  the same files one after another with FileMd5 (the loop before)
@@ -21,6 +25,9 @@ rounds=${2:-3}
 tree_mib=${TREE_MIB:-1024}
 files=${FILES:-2000}
 caches=${CACHES:-warm cold}
+if [ "${BOOST:-0}" = 1 ]; then
+  echo -20 > "/proc/$$/autogroup" || { echo "BOOST=1: cannot set the autogroup's nice" >&2; exit 1; }
+fi
 work=$(mktemp -d "${ZRN_BENCH_DIR:-/var/tmp}/zrn-hash-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 tree=$work/game

@@ -45,6 +45,7 @@ class FileHashPool {
   [[nodiscard]] bool CanClaim() const { return next_ < paths_.size() && next_ < taken_ + slots_.size(); }
 
   const std::vector<std::string> paths_;
+  const size_t helperCount_;
   std::vector<Slot> slots_;  // ring: file i lives in slot i % size
   std::mutex mutex_;
   std::condition_variable workWanted_;
