@@ -25,6 +25,10 @@ rounds=${2:-3}
 tree_mib=${TREE_MIB:-1024}
 files=${FILES:-2000}
 caches=${CACHES:-warm cold}
+if [ "${BOOST:-0}" = 1 ] && [ -z "${ZRN_HASH_BENCH_SESSION:-}" ]; then
+  # A session of its own: the raised priority ends with the script.
+  ZRN_HASH_BENCH_SESSION=1 exec setsid --wait "$0" "$@"
+fi
 if [ "${BOOST:-0}" = 1 ]; then
   echo -20 > "/proc/$$/autogroup" || { echo "BOOST=1: cannot set the autogroup's nice" >&2; exit 1; }
 fi
