@@ -60,8 +60,9 @@ class Downloader {
   void StopRunning() { running_ = false; }
   [[nodiscard]] bool IsRunning() const { return running_; }  // any thread
 
-  // True while a file transfer is queued or running, or a post is queued; the
-  // worker tick may sleep longer while it is false.
+  // True while a file transfer is queued or running, a finished file is being
+  // flushed and checked, or a post is queued; the worker tick may sleep longer
+  // while it is false.
   [[nodiscard]] bool IsBusy() const;
 
   // Queues the file `file` (expected `md5`, `size` bytes) from `path` under
