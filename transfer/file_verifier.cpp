@@ -69,8 +69,8 @@ std::vector<FileVerifier::Result> FileVerifier::Work(const std::vector<Job>& bat
   }
   FlushAll(files);
   std::vector<Result> done;
-  for (size_t i = 0; i < batch.size(); ++i) {
-    const Job& job = batch[i];
+  for (const Job& job : batch) {
+    if (Stopping()) break;  // shutting down: nobody waits for the rest
     switch (job.kind) {
       case Job::Kind::kVerify:
         done.push_back(Verify(job));
@@ -103,6 +103,11 @@ void FileVerifier::FlushAll(const std::vector<platform::UniqueFd>& files) const 
   for (size_t i = 1; i < std::min(count, kFlushThreads); ++i) helpers.emplace_back(flushSome);
   flushSome();
   for (std::thread& helper : helpers) helper.join();
+}
+
+bool FileVerifier::Stopping() {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return stopping_;
 }
 
 FileVerifier::Result FileVerifier::Verify(const Job& job) {

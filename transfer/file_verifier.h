@@ -64,6 +64,7 @@ class FileVerifier {
   [[nodiscard]] std::vector<Result> Work(const std::vector<Job>& batch);
   void FlushAll(const std::vector<platform::UniqueFd>& files) const;
   [[nodiscard]] Result Verify(const Job& job);
+  [[nodiscard]] bool Stopping();
 
   std::function<int(int)> flush_;
   std::function<void()> wake_;
