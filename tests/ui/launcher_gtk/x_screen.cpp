@@ -1,0 +1,125 @@
+#include "tests/ui/launcher_gtk/x_screen.h"
+
+#include <gdk/gdk.h>
+#include <glib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <sstream>
+
+namespace zrn::test {
+namespace {
+
+struct PixbufDeleter {
+  void operator()(GdkPixbuf* pixbuf) const { g_object_unref(pixbuf); }
+};
+using PixbufPtr = std::unique_ptr<GdkPixbuf, PixbufDeleter>;
+
+// The screen's pixels under `area`, clipped to the screen; null when nothing is left.
+PixbufPtr Capture(const XWindowGeometry& area) {
+  GdkWindow* root = gdk_get_default_root_window();
+  const int left = std::max(area.x, 0);
+  const int top = std::max(area.y, 0);
+  const int right = std::min(area.x + area.width, gdk_window_get_width(root));
+  const int bottom = std::min(area.y + area.height, gdk_window_get_height(root));
+  if (right <= left || bottom <= top) return nullptr;
+  return PixbufPtr(gdk_pixbuf_get_from_window(root, left, top, right - left, bottom - top));
+}
+
+}  // namespace
+
+bool XScreen::Available(std::string* why) {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') {
+    *why = "DISPLAY is not set";
+    return false;
+  }
+  if (!gdk_init_check(nullptr, nullptr)) {
+    *why = std::string("cannot open display ") + display;
+    return false;
+  }
+  std::unique_ptr<gchar, decltype(&g_free)> xdotool(g_find_program_in_path("xdotool"), &g_free);
+  if (!xdotool) {
+    *why = "xdotool is not installed (scripts/setup.sh installs it)";
+    return false;
+  }
+  return true;
+}
+
+bool XScreen::RunXdotool(const std::vector<std::string>& args, std::string* out) {
+  std::vector<gchar*> argv{const_cast<gchar*>("xdotool")};
+  for (const std::string& arg : args) argv.push_back(const_cast<gchar*>(arg.c_str()));
+  argv.push_back(nullptr);
+  gchar* standardOut = nullptr;
+  gint status = 0;
+  const bool ran = g_spawn_sync(nullptr, argv.data(), nullptr,
+                                static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
+                                nullptr, &standardOut, nullptr, &status, nullptr);
+  if (out != nullptr && standardOut != nullptr) *out = standardOut;
+  g_free(standardOut);
+  return ran && g_spawn_check_wait_status(status, nullptr);
+}
+
+std::vector<uint64_t> XScreen::FindVisibleByTitle(const std::string& title) const {
+  std::string out;
+  std::vector<uint64_t> windows;
+  // xdotool exits 1 when nothing matches.
+  if (!RunXdotool({"search", "--onlyvisible", "--name", "^" + title + "$"}, &out)) return windows;
+  std::istringstream lines(out);
+  for (uint64_t id = 0; lines >> id;) windows.push_back(id);
+  return windows;
+}
+
+std::optional<XWindowGeometry> XScreen::Geometry(uint64_t window) const {
+  std::string out;
+  if (!RunXdotool({"getwindowgeometry", "--shell", std::to_string(window)}, &out)) return std::nullopt;
+  XWindowGeometry geometry;
+  int found = 0;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string key = line.substr(0, equals);
+    const int value = std::atoi(line.c_str() + equals + 1);
+    if (key == "X") geometry.x = value, ++found;
+    else if (key == "Y") geometry.y = value, ++found;
+    else if (key == "WIDTH") geometry.width = value, ++found;
+    else if (key == "HEIGHT") geometry.height = value, ++found;
+  }
+  if (found != 4) return std::nullopt;
+  return geometry;
+}
+
+bool XScreen::ClickAt(uint64_t window, int x, int y) const {
+  return RunXdotool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
+                     "click", "1"},
+                    nullptr);
+}
+
+bool XScreen::SaveScreenshot(const XWindowGeometry& area, const std::string& pngPath) const {
+  PixbufPtr pixels = Capture(area);
+  return pixels && gdk_pixbuf_save(pixels.get(), pngPath.c_str(), "png", nullptr, nullptr);
+}
+
+int XScreen::DistinctColours(const XWindowGeometry& area, int limit) const {
+  PixbufPtr pixels = Capture(area);
+  if (!pixels) return 0;
+  const int width = gdk_pixbuf_get_width(pixels.get());
+  const int height = gdk_pixbuf_get_height(pixels.get());
+  const int stride = gdk_pixbuf_get_rowstride(pixels.get());
+  const int channels = gdk_pixbuf_get_n_channels(pixels.get());
+  const guchar* data = gdk_pixbuf_read_pixels(pixels.get());
+  std::set<uint32_t> colours;
+  for (int row = 0; row < height; row += 4) {
+    for (int column = 0; column < width; column += 4) {
+      const guchar* p = data + row * stride + column * channels;
+      colours.insert(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
+      if (static_cast<int>(colours.size()) >= limit) return limit;
+    }
+  }
+  return static_cast<int>(colours.size());
+}
+
+}  // namespace zrn::test
