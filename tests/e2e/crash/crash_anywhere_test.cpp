@@ -542,6 +542,12 @@ std::string Row(const Outcome& o) {
   return row.str();
 }
 
+// Disabled: its one full run (2026-12-13) passed - all 20 runs complete, no
+// saved byte fetched again - but took 12.5 min, far over the e2e budget. Six
+// of the ten update runs waited out the 60 s moment deadline with no byte on
+// disk and no file moved ("not reached" in the table), then finished after
+// the restart: the same stall after the map fetch as in tests/e2e/disk_full.
+// Until that is found the binary cannot be made fast by shrinking sizes.
 TEST_F(CrashAnywhere, DISABLED_KilledAtSeededMomentsTheLauncherFinishesCorrectlyWithoutRefetchingSavedBytes) {
   const std::vector<Moment> moments = PlanMoments();
   std::vector<Outcome> outcomes;

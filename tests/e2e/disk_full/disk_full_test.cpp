@@ -195,6 +195,28 @@ class DiskFull : public ::testing::Test {
     return count;
   }
 
+  // What the launcher left behind, for a failure's message.
+  std::string Describe() {
+    std::string text = "files:\n";
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(launcher_, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored)) {
+      if (it->is_regular_file(ignored)) {
+        text += "  " + it->path().string() + " " + std::to_string(it->file_size(ignored)) + "\n";
+      }
+    }
+    if (!game_.empty() && game_.rfind(launcher_, 0) != 0) {
+      for (const auto& entry : fs::recursive_directory_iterator(game_, ignored)) {
+        if (entry.is_regular_file(ignored)) text += "  " + entry.path().string() + "\n";
+      }
+    }
+    std::string trace;
+    if (ReadWholeFile(launcher_ + "/save/Log.json", &trace)) text += "Log.json:\n" + trace + "\n";
+    text += "telemetry:\n";
+    for (const RecordedRequest& request : collector_.Requests()) text += "  " + request.body + "\n";
+    return text;
+  }
+
   bool Finished() {
     std::string map;
     return ReadWholeFile(game_ + "/version_map.txt", &map) && map == newMap_ &&
@@ -206,7 +228,7 @@ class DiskFull : public ::testing::Test {
   void ExpectFailureKeepsTheGamePlayable() {
     const int before = ErrorBoxes();
     AskForCheck();
-    ASSERT_TRUE(Eventually([&] { return ErrorBoxes() > before || Finished(); }, 90s));
+    ASSERT_TRUE(Eventually([&] { return ErrorBoxes() > before || Finished(); }, 90s)) << Describe();
     ASSERT_FALSE(Finished()) << "the update went through on a full file system";
     std::string map;
     ASSERT_TRUE(ReadWholeFile(game_ + "/version_map.txt", &map));
@@ -247,6 +269,15 @@ class DiskFull : public ::testing::Test {
   pid_t pid_ = -1;
 };
 
+// Disabled: flaky on a shared 2-core machine. In 8-9 runs each (2026-12-13)
+// each case passed 4 times (3.7-7.3 s; the download case gave its error box
+// and completed after the remount; no hang on ENOSPC was seen). The failures are one symptom in both cases:
+// the game check fetches the server's "version_map.txt" (nginx's log shows
+// it) and then nothing follows - no "tmp_version_map.txt", no download, not
+// one telemetry record, for 90 s. Posting message 2026 once per 5 s instead
+// of every 200 ms did not help, so a doubled check request is not the cause
+// as far as is known. The stalled launcher's state is not yet known;
+// Describe() prints its folders, Log.json and telemetry on failure.
 TEST_F(DiskFull, DISABLED_DownloadFillsTheFileSystemThenTheUpdateCompletesOnceSpaceIsFreed) {
   SmallFileSystem small;
   std::string reason;
@@ -259,6 +290,7 @@ TEST_F(DiskFull, DISABLED_DownloadFillsTheFileSystemThenTheUpdateCompletesOnceSp
   ExpectCompletesAfterGrowing(small);
 }
 
+// Disabled for the stall described above.
 TEST_F(DiskFull, DISABLED_ApplyFillsTheGameFolderThenTheUpdateCompletesOnceSpaceIsFreed) {
   SmallFileSystem small;
   std::string reason;
