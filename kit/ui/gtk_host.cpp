@@ -7,6 +7,7 @@
 #include "kit/ui/gtk_browser_view.h"
 #include "kit/ui/gtk_host_window.h"
 #include "kit/ui/gtk_tray_icon.h"
+#include "kit/ui/headless_tray_icon.h"
 
 namespace kit::ui {
 namespace {
@@ -33,7 +34,14 @@ std::unique_ptr<BrowserView> GtkHost::CreateBrowserView(HostWindow& parent) {
   return std::make_unique<GtkBrowserView>(gtkParent->fixed());
 }
 
-std::unique_ptr<TrayIcon> GtkHost::CreateTrayIcon(const std::string& id) { return std::make_unique<GtkTrayIcon>(id); }
+std::unique_ptr<TrayIcon> GtkHost::CreateTrayIcon(const std::string& id) {
+  // The indicator library crashes without a session bus (a bare X session);
+  // the launcher then simply has no tray icon.
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) return std::make_unique<HeadlessTrayIcon>();
+  g_object_unref(bus);
+  return std::make_unique<GtkTrayIcon>(id);
+}
 
 void GtkHost::PickFolder(HostWindow* owner, const std::string& title, FolderCallback done) {
   auto* gtkOwner = dynamic_cast<GtkHostWindow*>(owner);
