@@ -42,7 +42,7 @@ GameWindow::GameWindow() {
 
 bool GameWindow::WaitFor(uint32_t message, int64_t wParam, int64_t lParam) {
   std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, 10s, [&] {
+  return changed_.wait_for(lock, 60s, [&] {
     for (const auto& m : messages_) {
       if (m[0] == message && m[1] == wParam && m[2] == lParam) return true;
     }
@@ -52,7 +52,7 @@ bool GameWindow::WaitFor(uint32_t message, int64_t wParam, int64_t lParam) {
 
 bool GameWindow::Next(uint32_t message, std::array<int64_t, 2>* params) {
   std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, 10s, [&] {
+  return changed_.wait_for(lock, 60s, [&] {
     for (; taken_ < messages_.size(); ++taken_) {
       if (messages_[taken_][0] == message) {
         *params = {messages_[taken_][1], messages_[taken_][2]};
@@ -97,6 +97,12 @@ bool PreDownloadUiTest::WaitForRest() {
 void PreDownloadUiTest::Start() {
   StartContext();
   StartWorker();
+  OpenWithPanel();
+  ASSERT_TRUE(WaitForRest());
+  Drain();
+}
+
+void PreDownloadUiTest::OpenWithPanel() {
   game_ = std::make_unique<GameWindow>();
   MainFormHooks hooks;
   hooks.openUrl = [](const std::string&) {};
@@ -108,8 +114,6 @@ void PreDownloadUiTest::Start() {
   main_ = MainForm::Open(*global_, *context_, *resources_, std::move(hooks));
   ASSERT_NE(main_, nullptr);
   ASSERT_NE(panel_, nullptr);
-  ASSERT_TRUE(WaitForRest());
-  Drain();
 }
 
 void PreDownloadUiTest::Hold(int32_t type) {

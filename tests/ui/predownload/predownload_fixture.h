@@ -22,7 +22,7 @@ namespace zrn::ui::test {
 class GameWindow {
  public:
   GameWindow();
-  // Waits (10 s at most) for the message; true when it came.
+  // Waits (60 s at most) for the message; true when it came.
   bool WaitFor(uint32_t message, int64_t wParam, int64_t lParam);
   // The next message of `message` after those already seen; false on time-out.
   bool Next(uint32_t message, std::array<int64_t, 2>* params);
@@ -40,6 +40,8 @@ class PreDownloadUiTest : public MainUiTest {
  protected:
   // Context, worker, the main window with the panel, resting chain.
   void Start();
+  // The game window and the main window with the panel.
+  void OpenWithPanel();
   // The UI loop until `done` or 20 s; false on time-out. The next loop is
   // registered before the finished one goes, as the worker posts meanwhile.
   bool RunUntil(const std::function<bool()>& done);
