@@ -7,6 +7,7 @@
 #include "states/mode_files.h"
 #include "platform/executable_path.h"
 #include "transfer/downloader.h"
+#include "ui/pre_download_tab_panel.h"
 #include "ui/setting_form.h"
 #include "ui/ui_names.h"
 
@@ -61,6 +62,7 @@ void LauncherUi::Create(LauncherContext& context, int64_t handle, std::function<
                                                          if (MainForm* form = mainForm()) form->OpenLinkKey(key);
                                                        });
   hooks.openSettings = [this](kit::ui::WindowImplBase& owner) { SettingForm::Open(owner, *settingsHost_); };
+  hooks.makePreDownloadPanel = [&context] { return std::make_unique<PreDownloadTabPanel>(context); };
   mainForm_ = MainForm::Open(*global_, context, *resources_, std::move(hooks));
 }
 

@@ -86,8 +86,11 @@ bool MainUiTest::RunUntil(const std::function<bool()>& done) {
   };
   loop_->PostTask(check);
   loop_->Run();
-  loop_ = std::make_unique<kit::PlainMessageLoop>();
-  kit::ThreadManager::RegisterThread(kit::kThreadUi, loop_.get());
+  // The next loop is registered before the old one goes: a worker posting in
+  // between must never reach a freed loop.
+  auto next = std::make_unique<kit::PlainMessageLoop>();
+  kit::ThreadManager::RegisterThread(kit::kThreadUi, next.get());
+  loop_ = std::move(next);
   return met;
 }
 
