@@ -1,6 +1,7 @@
 #include "transfer/downloader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -576,6 +577,16 @@ void Downloader::DownloadFile(const std::string& path, const std::string& file, 
   if (md5.empty()) return queue({0, 0, size - 1});
 
   if (auto pending = ResumeFile::Load(file, md5)) {
+    // A file whose last range arrived but whose check was cut short (a cancel
+    // or a crash before the verifier answered) is whole on disk although its
+    // resume file still lists ranges: verified now, it needs no request.
+    struct stat info {};
+    int64_t present = 0;
+    if (stat(file.c_str(), &info) == 0 && info.st_size == size && FileMd5Equals(file, md5, nullptr, &present)) {
+      RemoveFile(ResumeFile::PathFor(file));
+      AddDownloaded(present);
+      return answer(kCodeOk, "");
+    }
     int64_t left = 0;
     for (const Segment& segment : *pending) {
       queue(segment);

@@ -78,14 +78,16 @@ TempHome::~TempHome() {
   }
 }
 
+// The environment may point elsewhere (an installed tree); by default the
+// folders of the build that made the test.
 std::string BinDir() {
   const char* dir = std::getenv("ZRN_BIN_DIR");
-  return dir != nullptr ? dir : "bin";
+  return dir != nullptr ? dir : ZRN_DEFAULT_BIN_DIR;
 }
 
 std::string SourceDir() {
   const char* dir = std::getenv("ZRN_SOURCE_DIR");
-  return dir != nullptr ? dir : ".";
+  return dir != nullptr ? dir : ZRN_DEFAULT_SOURCE_DIR;
 }
 
 }  // namespace zrn::test
