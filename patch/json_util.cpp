@@ -13,7 +13,14 @@ bool ParseJson(const std::string& text, Json::Value* value, std::string* errors)
   builder["allowTrailingCommas"] = true;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   std::string messages;
-  bool parsed = reader->parse(text.data(), text.data() + text.size(), value, &messages);
+  bool parsed = false;
+  try {
+    parsed = reader->parse(text.data(), text.data() + text.size(), value, &messages);
+  } catch (const Json::Exception& error) {
+    // Nesting deeper than the reader's stack limit is thrown, not reported:
+    // a server's answer must never take the process down.
+    messages = error.what();
+  }
   if (errors != nullptr) *errors = messages;
   return parsed && messages.empty();
 }

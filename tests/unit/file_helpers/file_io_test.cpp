@@ -75,6 +75,10 @@ TEST(ParseJson, AcceptsCommentsAndTrailingCommasRejectsEmptyAndBroken) {
   std::string errors;
   EXPECT_FALSE(ParseJson("{\"a\": ", &value, &errors));
   EXPECT_FALSE(errors.empty());
+  // Deeper than the reader's stack limit: refused like any broken text.
+  errors.clear();
+  EXPECT_FALSE(ParseJson("{\"x\": " + std::string(5000, '[') + std::string(5000, ']') + "}", &value, &errors));
+  EXPECT_FALSE(errors.empty());
 }
 
 TEST(JsonFiles, WriterUsesTabsAndSortedMembersAndStringListsRoundTrip) {

@@ -32,7 +32,9 @@ TEST(PatchFormatTest, DecodesSignMagnitudeIntegersInsideTheThirtyTwoBitRange) {
   for (const IntegerCase& c : cases) {
     int64_t value = 12345;
     EXPECT_EQ(pf::DecodeInteger(reinterpret_cast<const uint8_t*>(c.bytes.data()), &value), c.valid) << c.name;
-    if (c.valid) EXPECT_EQ(value, c.value) << c.name;
+    if (c.valid) {
+      EXPECT_EQ(value, c.value) << c.name;
+    }
   }
 }
 
