@@ -167,12 +167,16 @@ void ApplyUpdateState::FinishGameApply() {
     Fail(0, kApplyFailed, detail);
     return;
   }
-  if (CopyFileReplacing(files_.tmpMapPath, files_.mapPath)) {
-    RemoveFile(JoinPath(data().folders.update, kApplyListFile));
-    RemoveFile(JoinPath(data().folders.update, kPatchRefusedFile));
-    RemoveFile(files_.tmpMapPath);
-    host_.ReadGameVersion();
+  // Without the new map the installed files would not be recognised: the
+  // apply list stays, so the next check only installs the map.
+  if (!CopyFileReplacing(files_.tmpMapPath, files_.mapPath)) {
+    Fail(0, kWriteFailed, files_.mapPath);
+    return;
   }
+  RemoveFile(JoinPath(data().folders.update, kApplyListFile));
+  RemoveFile(JoinPath(data().folders.update, kPatchRefusedFile));
+  RemoveFile(files_.tmpMapPath);
+  host_.ReadGameVersion();
   result_ = kDone;
 }
 
@@ -222,10 +226,12 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
     Fail(0, kApplyFailed, errors);
     return;
   }
-  if (CopyFileReplacing(files_.tmpMapPath, files_.mapPath)) {
-    RemoveFile(files_.tmpMapPath);
-    host_.ReadLauncherVersion();
+  if (!CopyFileReplacing(files_.tmpMapPath, files_.mapPath)) {
+    Fail(0, kWriteFailed, files_.mapPath);
+    return;
   }
+  RemoveFile(files_.tmpMapPath);
+  host_.ReadLauncherVersion();
   if (!cefNames.empty()) WriteJsonStringList(cefList, cefNames);
   if (!fontNames.empty()) WriteJsonStringList(fontList, fontNames);
   for (const std::string& patch : appliedPatches) RemoveFile(patch);

@@ -9,7 +9,6 @@
 // new content, never a cut one, and the old "version_map.txt" - and
 // completes once the file system has grown.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 
@@ -24,9 +23,10 @@
 #include "patch/file_io.h"
 #include "patch/json_util.h"
 #include "patch/md5.h"
-#include "platform/process.h"
-#include "platform/window_registry.h"
+#include "patch/path_util.h"
+#include "tests/support/eventually.h"
 #include "tests/support/fault_server.h"
+#include "tests/support/launcher_process.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_folder.h"
 #include "tools/publish/gate_writer.h"
@@ -37,17 +37,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
-template <typename Predicate>
-bool Eventually(Predicate done, std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
 
 std::string Seeded(size_t length, uint32_t seed) {
   std::mt19937 random(seed);
@@ -120,13 +109,6 @@ class DiskFull : public ::testing::Test {
     launcher_ = home_.Join("launcher");
   }
 
-  void TearDown() override {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      (void)platform::WaitProcess(pid_, 10000);
-    }
-  }
-
   void Publish(const std::string& version, const std::map<std::string, std::string>& files,
                std::vector<std::string> patchFrom) {
     TempFolder staging;
@@ -164,27 +146,17 @@ class DiskFull : public ::testing::Test {
 
   void StartLauncher() {
     std::string error;
-    ASSERT_TRUE(platform::SpawnProcess({launcher_ + "/launcher.exe"}, {}, &pid_, &error)) << error;
-    ASSERT_TRUE(Eventually([] { return platform::FindWindowByOwnHandleProperty("_ZRN_LAUNCHER_") != 0; }, 30s));
+    ASSERT_TRUE(launcher_process_.Start(launcher_, &error)) << error;
   }
 
-  size_t MapRequests() {
-    const std::string log = nginx_->AccessLog();
-    const std::string uri = "\"/game/1_0_1/version_map.txt\"";
-    size_t count = 0;
-    for (size_t at = log.find(uri); at != std::string::npos; at = log.find(uri, at + 1)) ++count;
-    return count;
-  }
+  // Only a check asks for the patch list (the launcher's idle poll fetches
+  // the map too, so the map is no sign of a check).
+  size_t PatchListRequests() { return CountRequests(nginx_->AccessLog(), "/game/1_0_1/patchs/1_0_0/patch_list.txt"); }
 
-  // Message 2026 (1, 0), as another program asks for a game check, until
-  // the check has fetched the server's map.
   void AskForCheck() {
-    const size_t before = MapRequests();
-    ASSERT_TRUE(Eventually([&] {
-      const int64_t window = platform::FindWindowByOwnHandleProperty("_ZRN_LAUNCHER_");
-      if (window != 0) (void)platform::PostMessage(window, 2026, 1, 0);
-      return Eventually([&] { return MapRequests() > before; }, 200ms);
-    }, 30s));
+    const size_t before = PatchListRequests();
+    ASSERT_TRUE(LauncherProcess::AskForGameCheck([&] { return PatchListRequests() > before; }))
+        << "the launcher never started the game check";
   }
 
   int ErrorBoxes() {
@@ -198,18 +170,12 @@ class DiskFull : public ::testing::Test {
   // What the launcher left behind, for a failure's message.
   std::string Describe() {
     std::string text = "files:\n";
-    std::error_code ignored;
-    for (auto it = fs::recursive_directory_iterator(launcher_, ignored); it != fs::recursive_directory_iterator();
-         it.increment(ignored)) {
-      if (it->is_regular_file(ignored)) {
-        text += "  " + it->path().string() + " " + std::to_string(it->file_size(ignored)) + "\n";
-      }
+    for (const std::string& folder : {launcher_, game_}) {
+      std::vector<std::string> files;
+      (void)ListFilesRecursive(folder, {}, &files);
+      for (const std::string& file : files) text += "  " + folder + "/" + file + "\n";
     }
-    if (!game_.empty() && game_.rfind(launcher_, 0) != 0) {
-      for (const auto& entry : fs::recursive_directory_iterator(game_, ignored)) {
-        if (entry.is_regular_file(ignored)) text += "  " + entry.path().string() + "\n";
-      }
-    }
+    text += "requests:\n" + nginx_->AccessLog();
     std::string trace;
     if (ReadWholeFile(launcher_ + "/save/Log.json", &trace)) text += "Log.json:\n" + trace + "\n";
     text += "telemetry:\n";
@@ -266,19 +232,10 @@ class DiskFull : public ::testing::Test {
   std::unique_ptr<NginxServer> nginx_;
   std::string oldMap_, newMap_;
   std::string launcher_, game_;
-  pid_t pid_ = -1;
+  LauncherProcess launcher_process_;
 };
 
-// Disabled: flaky on a shared 2-core machine. In 8-9 runs each (2026-12-13)
-// each case passed 4 times (3.7-7.3 s; the download case gave its error box
-// and completed after the remount; no hang on ENOSPC was seen). The failures are one symptom in both cases:
-// the game check fetches the server's "version_map.txt" (nginx's log shows
-// it) and then nothing follows - no "tmp_version_map.txt", no download, not
-// one telemetry record, for 90 s. Posting message 2026 once per 5 s instead
-// of every 200 ms did not help, so a doubled check request is not the cause
-// as far as is known. The stalled launcher's state is not yet known;
-// Describe() prints its folders, Log.json and telemetry on failure.
-TEST_F(DiskFull, DISABLED_DownloadFillsTheFileSystemThenTheUpdateCompletesOnceSpaceIsFreed) {
+TEST_F(DiskFull, DownloadFillsTheFileSystemThenTheUpdateCompletesOnceSpaceIsFreed) {
   SmallFileSystem small;
   std::string reason;
   if (!small.Mount(launcher_, 256 * 1048576, &reason)) GTEST_SKIP() << reason;
@@ -290,8 +247,7 @@ TEST_F(DiskFull, DISABLED_DownloadFillsTheFileSystemThenTheUpdateCompletesOnceSp
   ExpectCompletesAfterGrowing(small);
 }
 
-// Disabled for the stall described above.
-TEST_F(DiskFull, DISABLED_ApplyFillsTheGameFolderThenTheUpdateCompletesOnceSpaceIsFreed) {
+TEST_F(DiskFull, ApplyFillsTheGameFolderThenTheUpdateCompletesOnceSpaceIsFreed) {
   SmallFileSystem small;
   std::string reason;
   const std::string game = home_.Join("games/Zerathyn");

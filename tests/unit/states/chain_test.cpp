@@ -5,6 +5,7 @@
 #include "patch/file_io.h"
 #include "patch/json_util.h"
 #include "patch/md5.h"
+#include "patch/path_util.h"
 #include "states/apply_update_state.h"
 #include "states/check_version_state.h"
 #include "states/download_files_state.h"
@@ -350,6 +351,37 @@ TEST_F(ChainTest, AnInterruptedGameApplyResumesWithoutFetchingAppliedFiles) {
   EXPECT_EQ(Read("game/c"), "c");
   EXPECT_EQ(next.state.localGameVersion, "1_0_1");
   EXPECT_FALSE(Exists("update/apply_list.txt"));
+}
+
+TEST_F(ChainTest, AMapThatCannotBeInstalledFailsTheApplyAndTheNextCheckInstallsOnlyTheMap) {
+  host_.state.targetGameVersion = "1_0_1";
+  host_.state.patchOption = 0;
+  const VersionMap update = {{"a", {Md5Hex("new a"), 5}}};
+  host_.state.Map(kUpdateGameKey) = update;
+  Write("update/a", "new a");
+  const std::string map = R"({"version": {"md5": "1_0_1"}, "a": )" + Entry("new a") + "}";
+  Write("game/tmp_version_map.txt", map);
+  // A folder in the map's place: the copy into place fails, as on a full disk.
+  ASSERT_TRUE(CreateFolders(folder_.Join("game/version_map.txt/x")));
+  Start(std::make_unique<ApplyUpdateState>(host_, kGameMode));
+  host_.machine.Update();
+  host_.machine.Update();
+  EXPECT_EQ(host_.currentType(), kTypeException);
+  EXPECT_EQ(Read("game/a"), "new a");
+  EXPECT_TRUE(Exists("game/tmp_version_map.txt"));
+  EXPECT_TRUE(Exists("update/apply_list.txt"));
+
+  ASSERT_TRUE(DeleteFolderTree(folder_.Join("game/version_map.txt")));
+  FakeHost next(folder_.path());
+  next.state.targetGameVersion = "1_0_1";
+  next.state.Map(kLocalGameKey) = {{"a", {"old", 1}}};
+  next.state.Map(kRemoteGameKey) = update;
+  next.machine.SetState(std::make_unique<CheckVersionState>(next, kGameMode));
+  next.RunTicks(2);
+  EXPECT_TRUE(next.fake().files.empty());
+  EXPECT_EQ(next.currentType(), kTypeEnterGame);
+  EXPECT_EQ(Read("game/version_map.txt"), map);
+  EXPECT_FALSE(Exists("game/tmp_version_map.txt"));
 }
 
 TEST_F(ChainTest, AFailingPatchKeepsTheOldFileAndIsFetchedWholeNextTime) {
