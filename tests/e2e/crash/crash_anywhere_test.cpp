@@ -9,7 +9,6 @@
 // serves a release made by zrn-publish; its access log tells which bytes were
 // served. The outcome table is printed for bench/RESULTS.md.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -25,10 +24,10 @@
 #include "patch/file_io.h"
 #include "patch/json_util.h"
 #include "patch/md5.h"
-#include "platform/process.h"
-#include "platform/window_registry.h"
 #include "states/version_map.h"
+#include "tests/support/eventually.h"
 #include "tests/support/fault_server.h"
+#include "tests/support/launcher_process.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_folder.h"
 #include "tools/publish/gate_writer.h"
@@ -39,7 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 constexpr char kOld[] = "1_0_0";
 constexpr char kNew[] = "1_0_1";
@@ -47,16 +45,6 @@ constexpr int kRuns = 20;
 constexpr uint32_t kSeed = 14;
 constexpr int64_t kRateBytesPerSecond = 1048576;  // nginx limit_rate of every game file
 constexpr int64_t kSegmentLength = 33554432;
-
-template <typename Predicate>
-bool Eventually(Predicate done, std::chrono::milliseconds limit) {
-  const auto deadline = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 std::string Seeded(size_t length, uint32_t seed) {
   std::mt19937 random(seed);
@@ -319,36 +307,25 @@ class CrashAnywhere : public ::testing::Test {
 
   void StartLauncher() {
     std::string error;
-    ASSERT_TRUE(platform::SpawnProcess({launcher_ + "/launcher.exe"}, {}, &pid_, &error)) << error;
-    ASSERT_TRUE(Eventually([] { return platform::FindWindowByOwnHandleProperty("_ZRN_LAUNCHER_") != 0; }, 30s));
+    ASSERT_TRUE(launcher_process_.Start(launcher_, &error)) << error;
   }
 
-  void KillLauncher() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    (void)platform::WaitProcess(pid_, 10000);
-    pid_ = -1;
+  void KillLauncher() { launcher_process_.Kill(); }
+
+  // A request only a game check makes: the map for an install; the patch
+  // list for an update, whose idle poll fetches the map as well.
+  size_t CheckRequests(Phase phase) {
+    const std::string base = std::string("/game/") + kNew + "/";
+    const std::string uri = phase == Phase::kInstall ? base + "version_map.txt"
+                                                     : base + "patchs/" + kOld + "/patch_list.txt";
+    return CountRequests(nginx_->AccessLog(), uri);
   }
 
-  size_t MapRequests() {
-    const std::string log = nginx_->AccessLog();
-    const std::string uri = std::string("\"/game/") + kNew + "/version_map.txt\"";
-    size_t count = 0;
-    for (size_t at = log.find(uri); at != std::string::npos; at = log.find(uri, at + 1)) ++count;
-    return count;
-  }
-
-  // Asks the idle launcher for a game check (message 2026 (1, 0)) until the
-  // check has fetched the server's map. The launcher's own check at start
-  // must end before it takes the request.
-  void AskForCheck() {
-    const size_t before = MapRequests();
-    const bool started = Eventually([&] {
-      const int64_t window = platform::FindWindowByOwnHandleProperty("_ZRN_LAUNCHER_");
-      if (window != 0) (void)platform::PostMessage(window, 2026, 1, 0);
-      return Eventually([&] { return MapRequests() > before; }, 200ms);
-    }, 30s);
-    ASSERT_TRUE(started) << "the launcher never started the game check";
+  // A resumed apply with nothing left to patch installs the map without a request.
+  void AskForCheck(Phase phase) {
+    const size_t before = CheckRequests(phase);
+    ASSERT_TRUE(LauncherProcess::AskForGameCheck([&] { return CheckRequests(phase) > before || Finished(); }))
+        << "the launcher never started the game check";
   }
 
   int ErrorBoxes() {
@@ -440,7 +417,7 @@ class CrashAnywhere : public ::testing::Test {
     const size_t logStart = LineCount(nginx_->AccessLog());
     const int boxesBefore = ErrorBoxes();
     StartLauncher();
-    AskForCheck();
+    AskForCheck(moment.phase);
 
     Progress progress;
     std::map<std::string, std::string> lastResume;
@@ -469,7 +446,7 @@ class CrashAnywhere : public ::testing::Test {
     StartLauncher();
     // A check that fails shows the error box; the player's retry is another check.
     for (int chain = 0; chain < 3 && !Finished(); ++chain) {
-      AskForCheck();
+      AskForCheck(moment.phase);
       const int boxes = ErrorBoxes();
       (void)Eventually([&] { return Finished() || ErrorBoxes() > boxes; }, 60s);
     }
@@ -523,7 +500,7 @@ class CrashAnywhere : public ::testing::Test {
   std::string launcher_, game_, update_;
   std::vector<Target> targets_;
   std::map<std::string, ino_t> baseline_;
-  pid_t pid_ = -1;
+  LauncherProcess launcher_process_;
 };
 
 std::string Row(const Outcome& o) {
@@ -542,13 +519,7 @@ std::string Row(const Outcome& o) {
   return row.str();
 }
 
-// Disabled: its one full run (2026-12-13) passed - all 20 runs complete, no
-// saved byte fetched again - but took 12.5 min, far over the e2e budget. Six
-// of the ten update runs waited out the 60 s moment deadline with no byte on
-// disk and no file moved ("not reached" in the table), then finished after
-// the restart: the same stall after the map fetch as in tests/e2e/disk_full.
-// Until that is found the binary cannot be made fast by shrinking sizes.
-TEST_F(CrashAnywhere, DISABLED_KilledAtSeededMomentsTheLauncherFinishesCorrectlyWithoutRefetchingSavedBytes) {
+TEST_F(CrashAnywhere, KilledAtSeededMomentsTheLauncherFinishesCorrectlyWithoutRefetchingSavedBytes) {
   const std::vector<Moment> moments = PlanMoments();
   std::vector<Outcome> outcomes;
   for (int run = 0; run < kRuns; ++run) {
