@@ -84,7 +84,7 @@ headless=0
 if [[ -z "${DISPLAY:-}" ]]; then
   headless=1
   rm -f "$demo/xvfb.display"
-  Xvfb -displayfd 9 -screen 0 1280x800x24 -nolisten tcp 9>"$demo/xvfb.display" >"$demo/xvfb.log" 2>&1 &
+  Xvfb -displayfd 9 -screen 0 1600x900x24 -nolisten tcp 9>"$demo/xvfb.display" >"$demo/xvfb.log" 2>&1 &
   xvfb_pid=$!
   for ((i = 0; i < 100; i++)); do [[ -s "$demo/xvfb.display" ]] && break; sleep 0.1; done
   [[ -s "$demo/xvfb.display" ]] || die "Xvfb did not start; see $demo/xvfb.log"

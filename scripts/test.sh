@@ -21,7 +21,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 status=0
 ctest --test-dir "$build" --output-on-failure --timeout 300 -j "$(nproc)" -LE ui "$@" || status=$?
 if ctest --test-dir "$build" -N -L ui | grep -q "Total Tests: [1-9]"; then
-  xvfb-run -a -s "-screen 0 1280x800x24" \
+  xvfb-run -a -s "-screen 0 1600x900x24" \
     ctest --test-dir "$build" --output-on-failure --timeout 300 -L ui "$@" || status=$?
 fi
 # The fuzz targets, a few seconds each from their seed corpora (clang build).

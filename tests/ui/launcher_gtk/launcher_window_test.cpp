@@ -1,9 +1,9 @@
 // launcher.exe on the GTK host, driven as a player drives it: it starts
 // against a release that zrn-publish made and nginx serves, shows its main
 // window (a screenshot is kept in the build folder), installs the game after
-// a click on the game button and on the install-path window's button (real X
-// input through xdotool), starts the fake game, and ends on the tray menu's
-// exit command.
+// a click on the install-path page's button and on the install-path window's
+// button (real X input through xdotool), starts the fake game on a click of
+// the game button, and ends on the tray menu's exit command.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -36,9 +36,12 @@ constexpr uint32_t kMsgCommand = 0x0111;  // what a tray menu item sends
 constexpr uint32_t kMsgExit = 2028;        // the tray menu's "exit" item
 constexpr uint32_t kMsgClose = 16;
 // Centres of buttons in the skin's layouts: btn_game in main/skin.xml
-// (pos 1040,652,1300,728) and btn_ok in setup/skin.xml (180 x 40, centred in
-// the 68 px bottom row above its 22 px padding of the 560 x 300 window).
+// (pos 1040,652,1300,728); btn_set_path, the last 30 px of the second row of
+// main/tab_asset_setup.xml inside tab_assets (pos 300,650,1010,734, padding
+// 20,10,20,8); btn_ok in setup/skin.xml (180 x 40, centred in the 68 px bottom
+// row above its 22 px padding of the 560 x 300 window).
 constexpr int kGameButtonX = 1170, kGameButtonY = 690;
+constexpr int kSetPathButtonX = 975, kSetPathButtonY = 699;
 constexpr int kInstallButtonX = 280, kInstallButtonY = 252;
 
 template <typename Predicate>
@@ -161,9 +164,7 @@ class LauncherWindow : public ::testing::Test {
   pid_t bus_pid_ = -1;
 };
 
-// Disabled until its first full run passes: the first click on the game button
-// hides the main window and no install-path window shows (under investigation).
-TEST_F(LauncherWindow, DISABLED_PlayerInstallsTheGameByClicksAndLeavesThroughTheTray) {
+TEST_F(LauncherWindow, PlayerInstallsTheGameByClicksAndLeavesThroughTheTray) {
   Publish();
   StartLauncher();
 
@@ -178,12 +179,12 @@ TEST_F(LauncherWindow, DISABLED_PlayerInstallsTheGameByClicksAndLeavesThroughThe
   EXPECT_TRUE(Eventually([&] { return screen_.DistinctColours(*area, 64) == 64; }, 20s));
   KeepScreenshot(mainWindow, "launcher_main_window.png");
 
+  // With no game installed the install-path page shows once the launcher's own check is over.
   uint64_t setupPath = 0;
-  if (!ClickUntilShown(kMainWindowTitle, kGameButtonX, kGameButtonY, kSetupPathTitle, &setupPath)) {
-    FAIL() << "the game button did not open the install-path window (launcher "
-           << (platform::IsProcessAlive(launcher_pid_) ? "running" : "gone") << ", game folder "
-           << (FileExists(game_) ? "made" : "missing") << "); the screen is in "
-           << KeepScreenshot(mainWindow, "launcher_game_button_failed.png");
+  if (!ClickUntilShown(kMainWindowTitle, kSetPathButtonX, kSetPathButtonY, kSetupPathTitle, &setupPath)) {
+    FAIL() << "the install-path page's button did not open the install-path window (launcher "
+           << (platform::IsProcessAlive(launcher_pid_) ? "running" : "gone") << "); the screen is in "
+           << KeepScreenshot(mainWindow, "launcher_set_path_failed.png");
   }
   ASSERT_TRUE(Eventually([&] {
     std::optional<XWindowGeometry> dialog = screen_.Geometry(setupPath);
@@ -198,15 +199,24 @@ TEST_F(LauncherWindow, DISABLED_PlayerInstallsTheGameByClicksAndLeavesThroughThe
     return Eventually([&] { return VisibleWindow(kSetupPathTitle) == 0; }, 2s);
   }, 20s)) << "the install button did not close the install-path window";
 
-  // The install completes and the game starts with the installed files.
-  const std::string record = game_ + "/fake_game_record.json";
-  std::string text;
-  ASSERT_TRUE(Eventually([&] { return ReadWholeFile(record, &text) && text.find("announced") != std::string::npos; }, 60s))
-      << "the game was not installed and started";
-  EXPECT_TRUE(FileExists(game_ + "/version_map.txt"));
+  // The install completes; the game button then starts the installed game.
+  ASSERT_TRUE(Eventually([&] { return FileExists(game_ + "/version_map.txt"); }, 60s))
+      << "the game was not installed";
+  KeepScreenshot(mainWindow, "launcher_installed.png");
   std::string level;
   ASSERT_TRUE(ReadWholeFile(game_ + "/ZERATHYN_Data/level0", &level));
   EXPECT_EQ(level, std::string(100000, 'L'));
+  const std::string record = game_ + "/fake_game_record.json";
+  std::string text;
+  auto lastClick = std::chrono::steady_clock::time_point{};
+  ASSERT_TRUE(Eventually([&] {
+    if (ReadWholeFile(record, &text) && text.find("announced") != std::string::npos) return true;
+    // A click while the game starts would bring the game forward and hide the launcher.
+    if (FileExists(record) || std::chrono::steady_clock::now() - lastClick < 3s) return false;
+    lastClick = std::chrono::steady_clock::now();
+    (void)screen_.ClickAt(mainWindow, kGameButtonX, kGameButtonY);
+    return false;
+  }, 60s)) << "the game button did not start the game";
   Json::Value seen;
   ASSERT_TRUE(ParseJson(text, &seen)) << text;
   EXPECT_EQ(seen["argv"][0].asString(), game_ + "/ZERATHYN.exe");
