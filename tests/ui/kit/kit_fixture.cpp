@@ -47,7 +47,6 @@ bool CloseColor(uint32_t a, uint32_t b, int tolerance) {
 }
 
 KitTest::KitTest() {
-  kit::ThreadManager::RegisterThread(kit::kThreadUi, loop_.get());
   WriteTheme("global.xml", kGlobalXml);
   WriteResource("lang/en.ini", kEnglish);
   WriteResource("lang/fr.ini", kFrench);
@@ -57,7 +56,6 @@ KitTest::KitTest() {
 
 KitTest::~KitTest() {
   global_.reset();
-  kit::ThreadManager::UnregisterThread(kit::kThreadUi);
 }
 
 void KitTest::WriteTheme(const std::string& relative, const std::string& bytes) {
@@ -68,30 +66,6 @@ void KitTest::WriteResource(const std::string& relative, const std::string& byte
   folder_.WriteFile("resources/" + relative, bytes);
 }
 
-bool KitTest::RunUntil(const std::function<bool()>& done) {
-  kit::Micros deadline = kit::NowMicros() + 10'000'000;
-  bool met = false;
-  std::function<void()> check;
-  check = [&] {
-    if (done()) {
-      met = true;
-      loop_->Quit();
-    } else if (kit::NowMicros() > deadline) {
-      loop_->Quit();
-    } else {
-      loop_->PostTask(check, 1'000);
-    }
-  };
-  loop_->PostTask(check);
-  loop_->Run();
-  loop_ = std::make_unique<kit::PlainMessageLoop>();
-  kit::ThreadManager::RegisterThread(kit::kThreadUi, loop_.get());
-  return met;
-}
 
-void KitTest::Drain() {
-  int turns = 0;
-  RunUntil([&turns] { return ++turns > 2; });
-}
 
 }  // namespace kit::ui::test

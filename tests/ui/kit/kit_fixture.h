@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "kit/base/plain_message_loop.h"
 #include "kit/base/thread_manager.h"
 #include "kit/ui/global_manager.h"
 #include "kit/ui/headless_host.h"
 #include "kit/ui/window_impl_base.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/ui_test_loop.h"
 
 namespace kit::ui::test {
 
@@ -54,12 +54,12 @@ class KitTest : public ::testing::Test {
   void WriteResource(const std::string& relative, const std::string& bytes);
   // Runs the UI loop until `done` holds or 10 s pass; false on time-out.
   // A quit loop cannot run again, so a fresh one takes its place after.
-  bool RunUntil(const std::function<bool()>& done);
+  bool RunUntil(const std::function<bool()>& done) { return loop_.RunUntil(done); }
   // Runs what is queued on the UI loop now (and what that posts at once).
-  void Drain();
+  void Drain() { loop_.Drain(); }
 
   zrn::test::TempFolder folder_;
-  std::unique_ptr<kit::PlainMessageLoop> loop_ = std::make_unique<kit::PlainMessageLoop>();
+  zrn::test::UiTestLoop loop_;
   HeadlessHost host_;
   std::unique_ptr<GlobalManager> global_;
 };

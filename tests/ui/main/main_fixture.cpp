@@ -7,7 +7,6 @@
 namespace zrn::ui::test {
 
 MainUiTest::MainUiTest() {
-  kit::ThreadManager::RegisterThread(kit::kThreadUi, loop_.get());
   home_.WriteFile("launcher/.keep", "");
   EXPECT_TRUE(CopyFileReplacing(zrn::test::BinDir() + "/resources.zip", Launcher("resources.zip")));
   global_ = std::make_unique<kit::ui::GlobalManager>(host_, Launcher());
@@ -23,7 +22,6 @@ MainUiTest::~MainUiTest() {
     context_->SetTextLookup({});
   }
   global_->windows().FreeClosed();
-  kit::ThreadManager::UnregisterThread(kit::kThreadUi);
 }
 
 std::string MainUiTest::Launcher(const std::string& relative) const {
@@ -70,34 +68,7 @@ MainForm* MainUiTest::OpenMain() {
   return main_;
 }
 
-bool MainUiTest::RunUntil(const std::function<bool()>& done) {
-  kit::Micros deadline = kit::NowMicros() + 20'000'000;
-  bool met = false;
-  std::function<void()> check;
-  check = [&] {
-    if (done()) {
-      met = true;
-      loop_->Quit();
-    } else if (kit::NowMicros() > deadline) {
-      loop_->Quit();
-    } else {
-      loop_->PostTask(check, 2'000);
-    }
-  };
-  loop_->PostTask(check);
-  loop_->Run();
-  // The next loop is registered before the old one goes: a worker posting in
-  // between must never reach a freed loop.
-  auto next = std::make_unique<kit::PlainMessageLoop>();
-  kit::ThreadManager::RegisterThread(kit::kThreadUi, next.get());
-  loop_ = std::move(next);
-  return met;
-}
 
-void MainUiTest::Drain() {
-  int turns = 0;
-  RunUntil([&turns] { return ++turns > 3; });
-}
 
 bool MainUiTest::WaitForRest() {
   return RunUntil([this] { return context_->chainSnapshot().type == states::kTypeEnterGame; });

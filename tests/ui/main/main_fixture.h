@@ -12,10 +12,10 @@
 
 #include "app/launcher_context.h"
 #include "app/misc_thread.h"
-#include "kit/base/plain_message_loop.h"
 #include "kit/ui/global_manager.h"
 #include "kit/ui/headless_host.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/ui_test_loop.h"
 #include "ui/dialog_service.h"
 #include "ui/main_form.h"
 #include "ui/skin_resources.h"
@@ -34,8 +34,8 @@ class MainUiTest : public ::testing::Test {
   // Opens the main window with recording hooks.
   MainForm* OpenMain();
   // Runs the UI loop until `done` or 20 s; false on time-out.
-  bool RunUntil(const std::function<bool()>& done);
-  void Drain();
+  bool RunUntil(const std::function<bool()>& done) { return loop_.RunUntil(done); }
+  void Drain() { loop_.Drain(); }
   // The chain has come to rest (the game entry state after the start-up check).
   bool WaitForRest();
   [[nodiscard]] std::string Launcher(const std::string& relative = "") const;
@@ -45,7 +45,7 @@ class MainUiTest : public ::testing::Test {
   void WriteSettings(bool closeToHide);
 
   zrn::test::TempHome home_;
-  std::unique_ptr<kit::PlainMessageLoop> loop_ = std::make_unique<kit::PlainMessageLoop>();
+  zrn::test::UiTestLoop loop_;
   kit::ui::HeadlessHost host_;
   std::unique_ptr<kit::ui::GlobalManager> global_;
   Downloader downloader_;

@@ -64,31 +64,7 @@ bool GameWindow::Next(uint32_t message, std::array<int64_t, 2>* params) {
   });
 }
 
-bool PreDownloadUiTest::RunUntil(const std::function<bool()>& done) {
-  const kit::Micros deadline = kit::NowMicros() + 20'000'000;
-  bool met = false;
-  std::function<void()> check = [&] {
-    if (done()) {
-      met = true;
-      loop_->Quit();
-    } else if (kit::NowMicros() > deadline) {
-      loop_->Quit();
-    } else {
-      loop_->PostTask(check, 2'000);
-    }
-  };
-  loop_->PostTask(check);
-  loop_->Run();
-  auto next = std::make_unique<kit::PlainMessageLoop>();
-  kit::ThreadManager::RegisterThread(kit::kThreadUi, next.get());
-  loop_ = std::move(next);
-  return met;
-}
 
-void PreDownloadUiTest::Drain() {
-  int turns = 0;
-  RunUntil([&turns] { return ++turns > 3; });
-}
 
 bool PreDownloadUiTest::WaitForRest() {
   return RunUntil([this] { return context_->chainSnapshot().type == states::kTypeEnterGame; });

@@ -44,8 +44,6 @@ class PreDownloadUiTest : public MainUiTest {
   void OpenWithPanel();
   // The UI loop until `done` or 20 s; false on time-out. The next loop is
   // registered before the finished one goes, as the worker posts meanwhile.
-  bool RunUntil(const std::function<bool()>& done);
-  void Drain();
   bool WaitForRest();
   // Makes the worker's current state one of `type` that does nothing.
   void Hold(int32_t type);

@@ -19,7 +19,6 @@ std::string BuiltArchive() {
 }  // namespace
 
 SettingsTest::SettingsTest() {
-  kit::ThreadManager::RegisterThread(kit::kThreadUi, loop_.get());
   // Without the archive, the source tree's skin (layouts and texts, no images).
   global_ = std::make_unique<kit::ui::GlobalManager>(host_, zrn::test::SourceDir());
   const std::string archive = BuiltArchive();
@@ -39,7 +38,6 @@ SettingsTest::SettingsTest() {
 SettingsTest::~SettingsTest() {
   input_.reset();
   global_.reset();
-  kit::ThreadManager::UnregisterThread(kit::kThreadUi);
 }
 
 SettingForm* SettingsTest::Open() {
@@ -52,32 +50,7 @@ SettingForm* SettingsTest::Open() {
   return form_;
 }
 
-bool SettingsTest::RunUntil(const std::function<bool()>& done) {
-  kit::Micros deadline = kit::NowMicros() + 10'000'000;
-  bool met = false;
-  std::function<void()> check;
-  check = [&] {
-    if (done()) {
-      met = true;
-      loop_->Quit();
-    } else if (kit::NowMicros() > deadline) {
-      loop_->Quit();
-    } else {
-      loop_->PostTask(check, 1'000);
-    }
-  };
-  loop_->PostTask(check);
-  loop_->Run();
-  // A quit loop cannot run again.
-  loop_ = std::make_unique<kit::PlainMessageLoop>();
-  kit::ThreadManager::RegisterThread(kit::kThreadUi, loop_.get());
-  return met;
-}
 
-void SettingsTest::Drain() {
-  int turns = 0;
-  RunUntil([&turns] { return ++turns > 2; });
-}
 
 void SettingsTest::ScrollIntoView(const std::string& control) {
   auto* pages = form_->Find<kit::ui::ListBox>("setting_pages");

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "kit/base/plain_message_loop.h"
 #include "kit/ui/global_manager.h"
 #include "kit/ui/headless_host.h"
 #include "kit/ui/input_simulator.h"
 #include "kit/ui/window.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/ui_test_loop.h"
 #include "ui/setting_form.h"
 #include "ui/setting_host.h"
 
@@ -102,8 +102,8 @@ class SettingsTest : public ::testing::Test {
   // Opens the settings window over the owner with `host_.current`.
   SettingForm* Open();
   // Runs the UI loop until `done` holds or 10 s pass; false on time-out.
-  bool RunUntil(const std::function<bool()>& done);
-  void Drain();
+  bool RunUntil(const std::function<bool()>& done) { return loop_.RunUntil(done); }
+  void Drain() { loop_.Drain(); }
   // Clicks an edit field, empties it and types `text` (no focus change after).
   void Retype(const std::string& field, const std::string& text);
   // Scrolls the page list so that `control` is inside its view.
@@ -113,7 +113,7 @@ class SettingsTest : public ::testing::Test {
   [[nodiscard]] bool Closed() const { return form_ == nullptr || !global_->windows().Contains(form_); }
 
   zrn::test::TempFolder folder_;
-  std::unique_ptr<kit::PlainMessageLoop> loop_ = std::make_unique<kit::PlainMessageLoop>();
+  zrn::test::UiTestLoop loop_;
   kit::ui::HeadlessHost host_;
   std::unique_ptr<kit::ui::GlobalManager> global_;
   OwnerWindow* owner_ = nullptr;
