@@ -17,22 +17,13 @@
 #include "platform/fonts.h"
 #include "platform/process.h"
 #include "platform/window_registry.h"
+#include "tests/support/eventually.h"
 #include "tests/support/temp_folder.h"
 
 namespace zrn {
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename Predicate>
-bool Eventually(Predicate done, std::chrono::milliseconds limit = 20s) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
 
 class ReplaceRun : public ::testing::Test {
  protected:

@@ -15,6 +15,7 @@
 #include "platform/named_lock.h"
 #include "platform/process.h"
 #include "platform/window_registry.h"
+#include "tests/support/eventually.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_folder.h"
 #include "tools/publish/gate_writer.h"
@@ -24,16 +25,6 @@ namespace zrn::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-template <typename Predicate>
-bool Eventually(Predicate done, std::chrono::milliseconds limit = 30s) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-  return true;
-}
 
 class GameInstall : public ::testing::Test {
  protected:

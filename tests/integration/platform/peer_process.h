@@ -11,22 +11,10 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "tests/support/eventually.h"
 #include "tests/support/temp_folder.h"
 
 namespace zrn::test {
-
-constexpr auto kDeadline = std::chrono::seconds(20);  // a correct run is far quicker
-
-// Polls `done` until it holds or the deadline passes.
-template <typename Condition>
-bool Eventually(Condition done) {
-  auto deadline = std::chrono::steady_clock::now() + kDeadline;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 class PeerProcess {
  public:

@@ -17,6 +17,7 @@
 #include "platform/window_receiver.h"
 #include "platform/window_registry.h"
 #include "platform/window_socket.h"
+#include "tests/support/eventually.h"
 #include "tests/support/temp_folder.h"
 
 namespace zrn::platform {
@@ -27,16 +28,6 @@ using namespace std::chrono_literals;
 constexpr auto kGenerous = 10s;  // a correct peer answers long before this
 
 // Waits (polling, with a deadline) until `done` holds.
-template <typename Condition>
-bool Eventually(Condition done) {
-  auto deadline = std::chrono::steady_clock::now() + kGenerous;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
-
 TEST(Window, RegisterFindByClassAndPropertyThenUnregister) {
   test::TempHome home;
   Window older;
