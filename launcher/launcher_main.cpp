@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
   zrn::SingleInstance instance;
   if (instance.Acquire() != zrn::SingleInstance::Outcome::kFirst) return 0;
 
-  zrn::BrowserRuntime browser(".");
-  zrn::ui::LauncherUi ui(zrn::embedded::resources_zip(), browser.started());
+  zrn::BrowserRuntime browser(folder.empty() ? "." : folder);
+  zrn::ui::LauncherUi ui(zrn::embedded::resources_zip(), browser.started() ? browser.dataFolder() : "");
   zrn::RunLauncher(command, ui);
   return 0;
 }

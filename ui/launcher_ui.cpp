@@ -19,11 +19,13 @@ constexpr char kIconCopy[] = "launcher_icon.png";
 
 }  // namespace
 
-LauncherUi::LauncherUi(std::string_view embeddedSkin, bool browser)
+LauncherUi::LauncherUi(std::string_view embeddedSkin, const std::string& browserDataFolder)
     : embeddedSkin_(embeddedSkin),
-      browser_(browser),
+      browser_(!browserDataFolder.empty()),
       host_(kit::ui::CreateHost(false)),
-      global_(std::make_unique<kit::ui::GlobalManager>(*host_, ".")) {}
+      global_(std::make_unique<kit::ui::GlobalManager>(*host_, ".")) {
+  if (browser_) host_->SetBrowserDataFolder(browserDataFolder);
+}
 
 LauncherUi::~LauncherUi() = default;
 

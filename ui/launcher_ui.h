@@ -20,9 +20,10 @@ namespace zrn::ui {
 
 class LauncherUi : public LauncherView {
  public:
-  // `embeddedSkin`: the archive carried by the executable; `browser`: the
-  // browser engine was started for this run.
-  LauncherUi(std::string_view embeddedSkin, bool browser);
+  // `embeddedSkin`: the archive carried by the executable;
+  // `browserDataFolder`: where the started browser keeps its data, empty
+  // when no browser was started for this run.
+  LauncherUi(std::string_view embeddedSkin, const std::string& browserDataFolder);
   ~LauncherUi() override;
 
   std::unique_ptr<kit::MessageLoop> CreateMessageLoop() override;

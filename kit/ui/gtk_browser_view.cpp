@@ -16,7 +16,8 @@ GCallback Callback(Fn* fn) {
 
 }  // namespace
 
-GtkBrowserView::GtkBrowserView(GtkWidget* fixed) : fixed_(fixed), view_(webkit_web_view_new()) {
+GtkBrowserView::GtkBrowserView(GtkWidget* fixed, WebKitWebContext* context)
+    : fixed_(fixed), view_(webkit_web_view_new_with_context(context)) {
   g_object_ref_sink(view_);
   gtk_fixed_put(GTK_FIXED(fixed_), view_, 0, 0);
   gtk_widget_set_no_show_all(view_, TRUE);

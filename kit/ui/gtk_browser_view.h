@@ -7,12 +7,14 @@
 #include "kit/ui/browser_view.h"
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _WebKitWebContext WebKitWebContext;
 
 namespace kit::ui {
 
 class GtkBrowserView : public BrowserView {
  public:
-  explicit GtkBrowserView(GtkWidget* fixed);
+  // A view of `context` (shared by the host's views) placed in `fixed`.
+  GtkBrowserView(GtkWidget* fixed, WebKitWebContext* context);
   ~GtkBrowserView() override;
 
   void SetBounds(const Rect& windowRect) override;

@@ -1,6 +1,7 @@
 #include "kit/ui/gtk_host.h"
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include "kit/base/thread_manager.h"
 #include "kit/ui/glib_message_loop.h"
@@ -20,6 +21,10 @@ GCallback Callback(Fn* fn) {
 
 }  // namespace
 
+GtkHost::~GtkHost() {
+  if (browserContext_ != nullptr) g_object_unref(browserContext_);
+}
+
 bool GtkHost::TryInit() { return gtk_init_check(nullptr, nullptr); }
 
 std::unique_ptr<kit::MessageLoop> GtkHost::CreateMessageLoop() { return std::make_unique<GlibMessageLoop>(); }
@@ -31,7 +36,21 @@ std::unique_ptr<HostWindow> GtkHost::CreateHostWindow(Window& window) {
 std::unique_ptr<BrowserView> GtkHost::CreateBrowserView(HostWindow& parent) {
   auto* gtkParent = dynamic_cast<GtkHostWindow*>(&parent);
   if (gtkParent == nullptr) return nullptr;
-  return std::make_unique<GtkBrowserView>(gtkParent->fixed());
+  return std::make_unique<GtkBrowserView>(gtkParent->fixed(), BrowserContext());
+}
+
+WebKitWebContext* GtkHost::BrowserContext() {
+  if (browserContext_ != nullptr) return browserContext_;
+  if (browserDataFolder_.empty()) {
+    browserContext_ = WEBKIT_WEB_CONTEXT(g_object_ref(webkit_web_context_get_default()));
+    return browserContext_;
+  }
+  const std::string cache = browserDataFolder_ + "/cache";
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", browserDataFolder_.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  browserContext_ = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  return browserContext_;
 }
 
 std::unique_ptr<TrayIcon> GtkHost::CreateTrayIcon(const std::string& id) {

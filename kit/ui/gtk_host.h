@@ -4,12 +4,21 @@
 // include GTK. UI thread.
 #pragma once
 
+#include <string>
+
 #include "kit/ui/host.h"
+
+typedef struct _WebKitWebContext WebKitWebContext;
 
 namespace kit::ui {
 
 class GtkHost : public Host {
  public:
+  GtkHost() = default;
+  ~GtkHost() override;
+  GtkHost(const GtkHost&) = delete;
+  GtkHost& operator=(const GtkHost&) = delete;
+
   // Initialises GTK; false when no display can be opened.
   [[nodiscard]] static bool TryInit();
 
@@ -17,8 +26,17 @@ class GtkHost : public Host {
   std::unique_ptr<kit::MessageLoop> CreateMessageLoop() override;
   std::unique_ptr<HostWindow> CreateHostWindow(Window& window) override;
   std::unique_ptr<BrowserView> CreateBrowserView(HostWindow& parent) override;
+  void SetBrowserDataFolder(const std::string& folder) override { browserDataFolder_ = folder; }
   std::unique_ptr<TrayIcon> CreateTrayIcon(const std::string& id) override;
   void PickFolder(HostWindow* owner, const std::string& title, FolderCallback done) override;
+
+ private:
+  // The one web context of the views: made with the first view, so the data
+  // folder set before it applies.
+  WebKitWebContext* BrowserContext();
+
+  std::string browserDataFolder_;
+  WebKitWebContext* browserContext_ = nullptr;
 };
 
 }  // namespace kit::ui

@@ -29,6 +29,9 @@ class Host {
   [[nodiscard]] virtual std::unique_ptr<HostWindow> CreateHostWindow(Window& window) = 0;
   // Null when the host has no browser engine.
   [[nodiscard]] virtual std::unique_ptr<BrowserView> CreateBrowserView(HostWindow& parent) = 0;
+  // Where browser views keep site data and caches; set before the first view
+  // (the engine's per-user default otherwise). Hosts without a browser ignore it.
+  virtual void SetBrowserDataFolder(const std::string& /*folder*/) {}
   [[nodiscard]] virtual std::unique_ptr<TrayIcon> CreateTrayIcon(const std::string& id) = 0;
   // Shows a folder chooser without blocking the UI loop; `done` runs later on
   // the UI thread.

@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "kit/base/thread_manager.h"
@@ -68,7 +69,9 @@ TEST_F(GtkHostTest, LoopRunsDelayedTasksInDueOrderAndTakesPostsFromOtherThreads)
 TEST_F(GtkHostTest, BrowserControlShowsALoopbackPageAndClosingEndsTheLoop) {
   httplib::Server server;
   server.Get("/page", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content("<html><body style='margin:0;background:#00ff00'></body></html>", "text/html");
+    response.set_content(
+        "<html><body style='margin:0;background:#00ff00'><script>localStorage.setItem('seen', '1')</script></body></html>",
+        "text/html");
   });
   int port = server.bind_to_any_port("127.0.0.1");
   ASSERT_GT(port, 0);
@@ -79,6 +82,8 @@ TEST_F(GtkHostTest, BrowserControlShowsALoopbackPageAndClosingEndsTheLoop) {
   folder.WriteFile("resources/themes/default/page/skin.xml", R"(<Window size="400,300" caption="0,0,0,30">
       <VBox bkcolor="#FFFF0000"><Control height="100"/><CefControl name="webview"/></VBox></Window>)");
   GtkHost host;
+  const std::string browserData = folder.Join("browser_data");
+  host.SetBrowserDataFolder(browserData);
   GlobalManager global(host, folder.path());
   ASSERT_TRUE(global.Startup("resources/", "themes/default", "en"));
   PageForm* form = WindowImplBase::Create(std::make_unique<PageForm>(global, loop_), nullptr);
@@ -133,6 +138,8 @@ TEST_F(GtkHostTest, BrowserControlShowsALoopbackPageAndClosingEndsTheLoop) {
   EXPECT_TRUE(green) << "the page did not show over the browser control";
   EXPECT_TRUE(red) << "the skin did not paint around it";
   EXPECT_TRUE(form->closed);
+  // The page's storage went to the host's data folder, not the user's own.
+  EXPECT_TRUE(std::filesystem::exists(browserData)) << browserData;
 }
 
 }  // namespace
