@@ -133,4 +133,9 @@ bool FileExists(const std::string& path) {
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
 
+bool SyncFileSystemOf(const std::string& path) {
+  FileDescriptor target(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  return target.valid() && syncfs(target.get()) == 0;
+}
+
 }  // namespace zrn

@@ -24,4 +24,8 @@ bool CopyFileReplacing(const std::string& from, const std::string& to);
 // Removes a file; true when it is gone afterwards (also when it never was).
 bool RemoveFile(const std::string& path);
 
+// Flushes everything written to the file system that holds `path` (a file
+// or folder) to the disk; false when `path` cannot be opened or the flush fails.
+bool SyncFileSystemOf(const std::string& path);
+
 }  // namespace zrn

@@ -167,9 +167,11 @@ void ApplyUpdateState::FinishGameApply() {
     Fail(0, kApplyFailed, detail);
     return;
   }
+  // The map says every file is new: the files must be on the disk before it
+  // is, or a power loss could leave old or empty files under a new map.
   // Without the new map the installed files would not be recognised: the
   // apply list stays, so the next check only installs the map.
-  if (!CopyFileReplacing(files_.tmpMapPath, files_.mapPath)) {
+  if (!SyncFileSystemOf(data().gamePath) || !CopyFileReplacing(files_.tmpMapPath, files_.mapPath)) {
     Fail(0, kWriteFailed, files_.mapPath);
     return;
   }

@@ -35,6 +35,14 @@ TEST(WholeFile, AtomicWriteReplacesAndLeavesNoTemporary) {
   EXPECT_NE(stat((folder.Join("settings.json") + ".tmp" + std::to_string(getpid())).c_str(), &info), 0);
 }
 
+TEST(SyncFileSystemOf, FlushesForFilesAndFoldersAndFailsForMissingPaths) {
+  test::TempFolder folder;
+  folder.WriteFile("a.bin", "bytes");
+  EXPECT_TRUE(SyncFileSystemOf(folder.path()));
+  EXPECT_TRUE(SyncFileSystemOf(folder.Join("a.bin")));
+  EXPECT_FALSE(SyncFileSystemOf(folder.Join("missing")));
+}
+
 TEST(CopyFileReplacing, KeepsTheExecutableBit) {
   TempFolder folder;
   folder.WriteFile("new.exe", "binary");
