@@ -5,11 +5,14 @@
 # newer launcher build, publishes and serves them over HTTPS on loopback, and
 # starts launcher.exe pointed at them. With DISPLAY set the launcher opens on
 # that display and the demo ends when it exits (or on Ctrl-C); without one it
-# runs under Xvfb and the demo ends once the launcher has checked and updated
-# itself. Servers stop when the launcher exits. Safe to run again.
+# runs under Xvfb and plays the player with zrn-demo-drive (X clicks) and
+# zrn-winmsg (messages): it installs the game 1_0_0, updates it to 1_0_1,
+# pre-downloads 1_0_2, starts the game and leaves through the tray's exit,
+# writing a screenshot of each stage into build-demo/demo/screenshots/.
+# Servers stop when the launcher exits. Safe to run again.
 #
 # Environment: ZRN_DEMO_PORT (47443), ZRN_DEMO_SIZE (300M), ZRN_DEMO_FILES (300),
-# ZRN_DEMO_TIMEOUT (seconds a headless run may take, 300), ZRN_DEMO_BUILD_DIR.
+# ZRN_DEMO_TIMEOUT (seconds each headless wait may take, 300), ZRN_DEMO_BUILD_DIR.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${ZRN_DEMO_BUILD_DIR:-$root/build-demo}"
@@ -21,6 +24,7 @@ demo="$build/demo"
 launcher="$demo/launcher"
 server="$demo/server"
 publisher="$root/tools/demo/demo_publisher.sh"
+shots="$demo/screenshots"
 
 say() { echo "demo: $*"; }
 die() { echo "demo: $*" >&2; exit 1; }
@@ -36,7 +40,7 @@ say "building into $build"
 mkdir -p "$build"
 cmake "${configure[@]}" >"$build/demo-configure.log" 2>&1 || die "cmake failed; see $build/demo-configure.log"
 # What the demo runs.
-targets=(launcher zrn-publish zrn-demo-data zrn-fake-game)
+targets=(launcher zrn-publish zrn-demo-data zrn-fake-game zrn-winmsg zrn-demo-drive)
 cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}" >"$build/demo-build.log" 2>&1 ||
   { tail -n 30 "$build/demo-build.log"; die "build failed; see $build/demo-build.log"; }
 rm -rf "$demo/install"
@@ -90,6 +94,10 @@ if [[ -z "${DISPLAY:-}" ]]; then
   [[ -s "$demo/xvfb.display" ]] || die "Xvfb did not start; see $demo/xvfb.log"
   export DISPLAY=":$(head -n 1 "$demo/xvfb.display")"
   say "no display: running the launcher under Xvfb on $DISPLAY"
+  # The headless run installs the oldest release so that an update can follow.
+  "$publisher" gate --dir "$demo" --game 1_0_0 --next -
+  rm -rf "$shots"
+  mkdir -p "$shots"
 fi
 
 # Lines already in the server logs come from earlier demos.
@@ -149,23 +157,8 @@ if [[ $headless -eq 0 ]]; then
   say "the launcher runs on $DISPLAY; close it (or press Ctrl-C) to end the demo"
   while kill -0 "$launcher_pid" 2>/dev/null; do report_progress; sleep 1; done
 else
-  # TODO(ui): drive the install, update and pre-download through the main
-  # window and write a screenshot of each stage once the windows exist.
-  deadline=$((SECONDS + timeout))
-  while kill -0 "$launcher_pid" 2>/dev/null && ! launcher_done && [[ $SECONDS -lt $deadline ]]; do
-    report_progress
-    sleep 0.5
-  done
-  report_progress
-  if ! kill -0 "$launcher_pid" 2>/dev/null; then
-    say "the launcher ended by itself"
-  elif launcher_done; then
-    say "the launcher checked itself against the demo gate; closing it"
-  else
-    say "no launcher update within ${timeout} s; closing it"
-    status=1
-  fi
-  stop_pid "$launcher_pid" 20
+  source "$root/tools/demo/demo_headless.sh"
+  play_headless
 fi
 wait "$launcher_pid" 2>/dev/null && exit_code=0 || exit_code=$?
 launcher_pid=""
@@ -182,4 +175,5 @@ report_progress
 if self_updated; then say "launcher.exe is now the newer build 1.0.1"; fi
 say "launcher folder: $launcher (log $demo/launcher.log)"
 say "server logs: $server/access.log, collector.log, attribution.log"
+[[ $headless -eq 0 ]] || say "screenshots of each stage: $shots"
 exit $status

@@ -18,12 +18,15 @@
 #include "platform/window_registry.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_folder.h"
-#include "tests/ui/launcher_gtk/x_screen.h"
 #include "tools/publish/gate_writer.h"
 #include "tools/publish/release_publisher.h"
+#include "tools/xscreen/x_screen.h"
 
 namespace zrn::test {
 namespace {
+
+using tools::XScreen;
+using tools::XWindowGeometry;
 
 using namespace std::chrono_literals;
 

@@ -1,4 +1,4 @@
-#include "tests/ui/launcher_gtk/x_screen.h"
+#include "tools/xscreen/x_screen.h"
 
 #include <gdk/gdk.h>
 #include <glib.h>
@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-namespace zrn::test {
+namespace zrn::tools {
 namespace {
 
 struct PixbufDeleter {
@@ -29,6 +29,14 @@ PixbufPtr Capture(const XWindowGeometry& area) {
 }
 
 }  // namespace
+
+XWindowGeometry Union(const XWindowGeometry& a, const XWindowGeometry& b) {
+  const int left = std::min(a.x, b.x);
+  const int top = std::min(a.y, b.y);
+  const int right = std::max(a.x + a.width, b.x + b.width);
+  const int bottom = std::max(a.y + a.height, b.y + b.height);
+  return {left, top, right - left, bottom - top};
+}
 
 bool XScreen::Available(std::string* why) {
   const char* display = std::getenv("DISPLAY");
@@ -98,6 +106,13 @@ bool XScreen::ClickAt(uint64_t window, int x, int y) const {
                     nullptr);
 }
 
+bool XScreen::Raise(uint64_t window) const { return RunXdotool({"windowraise", std::to_string(window)}, nullptr); }
+
+XWindowGeometry XScreen::ScreenArea() {
+  GdkWindow* root = gdk_get_default_root_window();
+  return {0, 0, gdk_window_get_width(root), gdk_window_get_height(root)};
+}
+
 bool XScreen::SaveScreenshot(const XWindowGeometry& area, const std::string& pngPath) const {
   PixbufPtr pixels = Capture(area);
   return pixels && gdk_pixbuf_save(pixels.get(), pngPath.c_str(), "png", nullptr, nullptr);
@@ -122,4 +137,4 @@ int XScreen::DistinctColours(const XWindowGeometry& area, int limit) const {
   return static_cast<int>(colours.size());
 }
 
-}  // namespace zrn::test
+}  // namespace zrn::tools

@@ -1,7 +1,8 @@
-// The X display the test runs on, seen from outside the launcher as a player
-// sees it: top-level windows found by title, mouse clicks through xdotool
-// (real X input events) and screenshots of the screen as PNG through GDK.
-// Test thread only.
+// An X display seen from outside the launcher as a player sees it: top-level
+// windows found by title, mouse clicks through xdotool (real X
+// input events) and screenshots of the screen as PNG through GDK. Used by the
+// GTK end-to-end test and the demo's headless driver. Calling thread only
+// (GDK's default display).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace zrn::test {
+namespace zrn::tools {
 
 struct XWindowGeometry {
   int x = 0;
@@ -17,6 +18,9 @@ struct XWindowGeometry {
   int width = 0;
   int height = 0;
 };
+
+// The smallest area covering both.
+[[nodiscard]] XWindowGeometry Union(const XWindowGeometry& a, const XWindowGeometry& b);
 
 class XScreen {
  public:
@@ -28,6 +32,10 @@ class XScreen {
   [[nodiscard]] std::optional<XWindowGeometry> Geometry(uint64_t window) const;
   // Moves the pointer to (x, y) relative to the window's top-left corner and clicks the left button.
   [[nodiscard]] bool ClickAt(uint64_t window, int x, int y) const;
+  // Puts the window on top of the others (without a window manager nothing else does).
+  [[nodiscard]] bool Raise(uint64_t window) const;
+  // The whole screen.
+  [[nodiscard]] static XWindowGeometry ScreenArea();
   // Writes the part of the screen under `area` (clipped to the screen) as a PNG file.
   [[nodiscard]] bool SaveScreenshot(const XWindowGeometry& area, const std::string& pngPath) const;
   // How many distinct colours the screen shows under `area`, counted up to `limit`.
@@ -37,4 +45,4 @@ class XScreen {
   [[nodiscard]] static bool RunXdotool(const std::vector<std::string>& args, std::string* out);
 };
 
-}  // namespace zrn::test
+}  // namespace zrn::tools
