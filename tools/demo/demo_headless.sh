@@ -81,7 +81,7 @@ poll() {  # what, action, check...
       last_action=$SECONDS
       $action
     fi
-    sleep 0.5
+    sleep 0.2
   done
   report_progress
 }
@@ -189,8 +189,12 @@ stage_game() {
   stage=game
   poll "game start after a click on btn_game" click_game game_announced
   say "the game runs ($game_record)"
-  # The launcher may rest in the tray while the game runs: then the screen shows what is left.
-  screenshot game-started "$main_title" 2>/dev/null || screenshot game-started || fail "no screenshot of the screen"
+  if closed "$main_title"; then
+    say "the launcher rests in the tray while the game runs; opening it as the tray menu does"
+    main_window "$msg_show_window" 0 0
+  fi
+  poll "main window shown while the game runs" : painted "$main_title"
+  screenshot game-running "$main_title" || fail "no screenshot of the main window"
   stage=exit
   say "leaving through the tray menu's exit command"
   local deadline=$((SECONDS + timeout))
