@@ -1,6 +1,6 @@
 # The demo's headless run, sourced by scripts/demo.sh once launcher.exe runs
 # under Xvfb: plays the player through the launcher's windows with
-# zrn-demo-drive (real X clicks and keys) and zrn-winmsg (the messages other
+# zrn-demo-drive (real X clicks) and zrn-winmsg (the messages other
 # programs send), stage by stage, and writes a screenshot of each stage into
 # $shots. Uses demo.sh's variables (build, demo, launcher, server, publisher,
 # shots, timeout, launcher_pid) and functions (say, report_progress,
@@ -27,7 +27,7 @@ readonly game_window_class=UnityWndClass
 readonly set_path_button=(975 699) install_button=(280 252) predlc_button=(1280 618)
 readonly predlc_confirm_button=(418 264) game_button=(1170 690)
 
-stage="" shot_count=0 last_action=0 answered_boxes=""
+stage="" shot_count=0 last_shot="" last_action=0 answered_boxes=""
 
 # Writes a PNG of the area of the windows titled by the arguments (the whole
 # screen without any) as $shots/NN-name.png; false when there is none.
@@ -37,22 +37,23 @@ screenshot() {  # name, titles...
   file=$(printf '%s/%02d-%s.png' "$shots" "$((shot_count + 1))" "$name")
   "$drive" shot "$file" "$@" || return 1
   shot_count=$((shot_count + 1))
+  last_shot=$file
   say "screenshot ($stage): $file"
 }
 
 fail() {
-  local file
-  screenshot "failed-$stage" || true
-  file=$(ls -1 "$shots" | tail -n 1)
-  echo "demo: stage $stage failed: $*; the screen is in $shots/$file, the launcher's output in $demo/launcher.log" >&2
+  local where="no screenshot of the screen"
+  screenshot "failed-$stage" && where="the screen is in $last_shot"
+  echo "demo: stage $stage failed: $*; $where; the launcher's output is in $demo/launcher.log" >&2
   exit 1
 }
 
 # A message box (the restart question after the self-update, or a failure)
 # gets a screenshot once and the answer "later": its cancel button (btn_no of
 # msgbox/skin.xml, 140 x 40, the left one of two centred 24 px apart at the
-# top of the 64 px bottom row of the 460 x 260 window).
-readonly msgbox_cancel_button=(148 216)
+# top of the 64 px bottom row of the 460 x 260 window). A box with one button
+# has it in the middle, where two buttons leave their gap.
+readonly msgbox_cancel_button=(148 216) msgbox_single_button=(230 216)
 answer_message_box() {
   local box
   box=$("$drive" find "$msgbox_title" 2>/dev/null) || return 0
@@ -63,6 +64,7 @@ answer_message_box() {
     say "a message box is open; answering it with its cancel button"
   fi
   click "$msgbox_title" "${msgbox_cancel_button[@]}"
+  closed "$msgbox_title" || click "$msgbox_title" "${msgbox_single_button[@]}"
 }
 
 # Polls until the check (a command) holds: between polls runs the action (a
