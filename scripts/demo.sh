@@ -62,6 +62,8 @@ stop_pid() {  # pid, seconds: TERM, then KILL after the wait
 }
 cleanup() {
   [[ -n "$launcher_pid" ]] && stop_pid "$launcher_pid" 20
+  # The game the headless run started ends with the demo.
+  if declare -F close_game >/dev/null; then close_game; fi
   [[ -n "$xvfb_pid" ]] && stop_pid "$xvfb_pid" 5
   "$publisher" stop --dir "$demo" || true
 }

@@ -205,9 +205,10 @@ stage_game() {
     [[ $SECONDS -lt $deadline ]] || fail "the launcher did not end within ${timeout} s of the exit command"
     sleep 0.2
   done
-  # The demo's game ends with the demo.
-  "$winmsg" post --class "$game_window_class" "$msg_close" >/dev/null 2>&1 || true
 }
+
+# Ends the game the run started, if it runs (demo.sh's cleanup calls it).
+close_game() { "$winmsg" post --class "$game_window_class" "$msg_close" >/dev/null 2>&1 || true; }
 
 play_headless() {
   stage_main_window
