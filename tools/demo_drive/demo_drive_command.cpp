@@ -15,11 +15,11 @@ constexpr char kUsage[] =
     "       zrn-demo-drive click TITLE X Y\n"
     "       zrn-demo-drive shot PNG [TITLE...]\n"
     "TITLE names a visible top-level window by its exact title (the top one of\n"
-    "several), raised above other windows first. find prints its id; painted\n"
-    "succeeds once it shows at least COLOURS (16) distinct colours; click clicks\n"
-    "the left button at (X, Y) relative to its top-left corner; shot writes the\n"
-    "screen area covering every visible window with one of the titles (the whole\n"
-    "screen without titles) as PNG.\n"
+    "several). find prints its id; painted succeeds once it shows at least\n"
+    "COLOURS (16) distinct colours; click raises it and clicks the left button at\n"
+    "(X, Y) relative to its top-left corner; shot raises every visible window with\n"
+    "one of the titles, in the order given, and writes the screen area covering\n"
+    "them (the whole screen without titles) as PNG.\n"
     "Exit codes: 0 done, 1 no such window or not done, 2 bad command line or no display.\n";
 
 constexpr int kDefaultColours = 16;
@@ -51,6 +51,8 @@ class Driver {
   int Click(const std::string& title, int x, int y) {
     const uint64_t window = OneWindow(title);
     if (window == 0) return kDriveNotYet;
+    // Above windows of other programs (no window manager stacks them), so that the click reaches it.
+    (void)screen_.Raise(window);
     if (screen_.ClickAt(window, x, y)) return kDriveOk;
     err_ << "zrn-demo-drive: the click on " << title << " failed\n";
     return kDriveNotYet;
@@ -77,13 +79,10 @@ class Driver {
 
  private:
   // The visible window titled `title` (the last one found when several: the
-  // top of the stacking order), raised above windows of other programs so
-  // that clicks and screenshots reach it; 0 when there is none.
+  // top of the stacking order); 0 when there is none.
   uint64_t OneWindow(const std::string& title) const {
     const std::vector<uint64_t> found = screen_.FindVisibleByTitle(title);
-    if (found.empty()) return 0;
-    (void)screen_.Raise(found.back());
-    return found.back();
+    return found.empty() ? 0 : found.back();
   }
 
   std::ostream& out_;
