@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "kit/base/thread_manager.h"
 #include "kit/ui/global_manager.h"
 #include "kit/ui/host.h"
 #include "kit/ui/window.h"
@@ -17,14 +18,30 @@ void BrowserControl::Attach(Window* window, Box* parent) {
   Control::Attach(window, parent);
   if (window == nullptr) return;
   window->RegisterNative(this);
-  if (!view_ && window->host() != nullptr) {
-    view_ = window->global().host().CreateBrowserView(*window->host());
-    if (!view_) return;
-    InstallHandlers();
-    if (devTools_) view_->ShowDevTools();
-    if (!url_.empty()) view_->LoadUrl(url_);
-    SyncNative();
-  }
+  if (window->global().host().headless()) CreateView();
+}
+
+void BrowserControl::PaintBackground(Painter& painter) {
+  Control::PaintBackground(painter);
+  if (view_ || viewPosted_) return;
+  // Made after this frame is on the screen, not inside its drawing.
+  viewPosted_ = true;
+  std::weak_ptr<bool> alive = aliveToken();
+  kit::ThreadManager::PostTask(kit::kThreadUi, [this, alive] {
+    if (alive.expired()) return;
+    viewPosted_ = false;
+    CreateView();
+  });
+}
+
+void BrowserControl::CreateView() {
+  if (view_ || window() == nullptr || window()->host() == nullptr) return;
+  view_ = window()->global().host().CreateBrowserView(*window()->host());
+  if (!view_) return;
+  InstallHandlers();
+  if (devTools_) view_->ShowDevTools();
+  if (!url_.empty()) view_->LoadUrl(url_);
+  SyncNative();
 }
 
 bool BrowserControl::IsWebAddress(const std::string& url) {

@@ -1,7 +1,9 @@
 // The embedded browser control: a host web view kept over the control's
 // rectangle, with link-click and load-end handlers and an optional
-// developer-tools view. Only http and https addresses are loaded. The view
-// is made when the control first joins a window with a host. UI thread.
+// developer-tools view. Only http and https addresses are loaded. On a
+// display the view is made right after the control's first frame (the
+// engine's start-up would hold that frame back); on the headless host when
+// the control joins a window. UI thread.
 #pragma once
 
 #include <memory>
@@ -31,13 +33,17 @@ class BrowserControl : public Control {
   // skin wants them (the host decides how they are shown).
   void AttachDevTools(BrowserControl* devView);
 
-  // The host's view, or null before the control joined a window (or when
-  // the host has no browser engine).
+  // The host's view, or null before it was made (or when the host has no
+  // browser engine).
   BrowserView* view() const { return view_.get(); }
   // Keeps the view's place and visibility in step with the control.
   void SyncNative();
 
+ protected:
+  void PaintBackground(Painter& painter) override;
+
  private:
+  void CreateView();
   void InstallHandlers();
 
   std::unique_ptr<BrowserView> view_;
@@ -45,6 +51,7 @@ class BrowserControl : public Control {
   BrowserView::LinkClickHandler onLinkClick_;
   BrowserView::LoadEndHandler onLoadEnd_;
   bool devTools_ = false;
+  bool viewPosted_ = false;
 };
 
 }  // namespace kit::ui
