@@ -66,9 +66,9 @@ void BrowserControl::AttachLoadEnd(BrowserView::LoadEndHandler handler) {
 }
 
 void BrowserControl::AttachDevTools(BrowserControl* devView) {
-  (void)devView;
-  devTools_ = true;
-  if (view_) view_->ShowDevTools();
+  // The tools show where the skin shows their control; a hidden one keeps them closed.
+  devTools_ = devView != nullptr && devView->IsVisibleInTree();
+  if (view_ && devTools_) view_->ShowDevTools();
 }
 
 void BrowserControl::InstallHandlers() {

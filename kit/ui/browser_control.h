@@ -29,8 +29,9 @@ class BrowserControl : public Control {
   // A link asking for a new window (returns true when handled).
   void AttachLinkClick(BrowserView::LinkClickHandler handler);
   void AttachLoadEnd(BrowserView::LoadEndHandler handler);
-  // Shows the developer tools of this page; `devView` marks where the
-  // skin wants them (the host decides how they are shown).
+  // Shows the developer tools of this page when the skin shows `devView`,
+  // the control that marks where it wants them (the host decides how they
+  // are shown); a hidden `devView` keeps them closed.
   void AttachDevTools(BrowserControl* devView);
 
   // The host's view, or null before it was made (or when the host has no

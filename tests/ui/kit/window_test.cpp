@@ -175,6 +175,27 @@ TEST_F(WindowTest, BrowserControlLoadsOnlyWebAddressesAndFollowsItsControl) {
   EXPECT_EQ(clicked, (std::vector<std::string>{"https://example.test/forum"}));
 }
 
+TEST_F(WindowTest, DeveloperToolsShowOnlyWhereTheSkinShowsTheirControl) {
+  WriteTheme("d/skin.xml", R"(<Window size="400,300"><VBox><CefControl name="webview"/>
+      <CefControl name="shown_tools" height="40"/><CefControl name="hidden_tools" height="40" visible="false"/>
+      </VBox></Window>)");
+  auto form = std::make_unique<TestForm>(*global_, "d", "skin.xml");
+  form->factory = [](const std::string& kind) -> std::unique_ptr<Control> {
+    if (kind == "CefControl") return std::make_unique<BrowserControl>();
+    return nullptr;
+  };
+  TestForm* main = WindowImplBase::Create(std::move(form), nullptr);
+  ASSERT_NE(main, nullptr);
+  auto* web = main->Find<BrowserControl>("webview");
+  ASSERT_NE(web, nullptr);
+  auto* view = dynamic_cast<HeadlessBrowserView*>(web->view());
+  ASSERT_NE(view, nullptr);
+  web->AttachDevTools(main->Find<BrowserControl>("hidden_tools"));
+  EXPECT_FALSE(view->devTools());
+  web->AttachDevTools(main->Find<BrowserControl>("shown_tools"));
+  EXPECT_TRUE(view->devTools());
+}
+
 TEST_F(WindowTest, FadeVisibilityEndsHiddenOrShown) {
   TestForm* main = Open("Launcher", nullptr);
   Control* body = main->FindControl("body");
