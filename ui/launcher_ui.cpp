@@ -42,6 +42,8 @@ void LauncherUi::SelectFonts(int languageType, bool textAntiAlias) {
 void LauncherUi::Create(LauncherContext& context, int64_t handle, std::function<void(bool visible)> visible,
                         std::function<void()> closed) {
   context_ = &context;
+  // The page may come from the operator's own servers, as the downloads do.
+  host_->SetBrowserCaFile(context.gateSettings().CaFile);
   global_->SetChannel(context.channel());
   resources_ = std::make_unique<SkinResources>(*global_, context, context.data().folders.work, embeddedSkin_);
   resources_->Startup(context.settings().languageCode);

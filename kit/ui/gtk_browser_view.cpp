@@ -1,6 +1,7 @@
 #include "kit/ui/gtk_browser_view.h"
 
 #include <gtk/gtk.h>
+#include <string>
 #include <webkit2/webkit2.h>
 
 #include "kit/ui/browser_control.h"
@@ -16,8 +17,8 @@ GCallback Callback(Fn* fn) {
 
 }  // namespace
 
-GtkBrowserView::GtkBrowserView(GtkWidget* fixed, WebKitWebContext* context)
-    : fixed_(fixed), view_(webkit_web_view_new_with_context(context)) {
+GtkBrowserView::GtkBrowserView(GtkWidget* fixed, WebKitWebContext* context, GTlsDatabase* authorities)
+    : fixed_(fixed), view_(webkit_web_view_new_with_context(context)), authorities_(authorities) {
   g_object_ref_sink(view_);
   gtk_fixed_put(GTK_FIXED(fixed_), view_, 0, 0);
   gtk_widget_set_no_show_all(view_, TRUE);
@@ -30,6 +31,12 @@ GtkBrowserView::~GtkBrowserView() {
 }
 
 void GtkBrowserView::Connect() {
+  g_signal_connect(view_, "load-failed-with-tls-errors",
+                   Callback(+[](WebKitWebView*, gchar* uri, GTlsCertificate* certificate, GTlsCertificateFlags,
+                                gpointer self) -> gboolean {
+                     return static_cast<GtkBrowserView*>(self)->TrustThroughAuthorities(uri, certificate);
+                   }),
+                   this);
   g_signal_connect(view_, "load-changed", Callback(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
                      auto* me = static_cast<GtkBrowserView*>(self);
                      if (event != WEBKIT_LOAD_FINISHED || !me->onLoadEnd_) return;
@@ -58,6 +65,29 @@ void GtkBrowserView::Connect() {
                      return FALSE;
                    }),
                    this);
+}
+
+bool GtkBrowserView::TrustThroughAuthorities(const char* uri, GTlsCertificate* certificate) {
+  if (authorities_ == nullptr || uri == nullptr || certificate == nullptr) return false;
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+  if (parsed == nullptr) return false;
+  const std::string host = g_uri_get_host(parsed) != nullptr ? g_uri_get_host(parsed) : "";
+  const int port = g_uri_get_port(parsed);
+  g_uri_unref(parsed);
+  if (host.empty()) return false;
+  // The chain must lead to one of the authorities and name this host.
+  GSocketConnectable* identity = g_network_address_new(host.c_str(), static_cast<guint16>(port > 0 ? port : 443));
+  GError* error = nullptr;
+  const GTlsCertificateFlags problems =
+      g_tls_database_verify_chain(authorities_, certificate, G_TLS_DATABASE_PURPOSE_AUTHENTICATE_SERVER, identity,
+                                  nullptr, G_TLS_DATABASE_VERIFY_NONE, nullptr, &error);
+  g_object_unref(identity);
+  if (error != nullptr) g_error_free(error);
+  if (problems != 0 || error != nullptr) return false;
+  WebKitWebView* view = WEBKIT_WEB_VIEW(view_);
+  webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view), certificate, host.c_str());
+  webkit_web_view_load_uri(view, uri);
+  return true;
 }
 
 void GtkBrowserView::SetBounds(const Rect& windowRect) {

@@ -23,6 +23,7 @@ GCallback Callback(Fn* fn) {
 
 GtkHost::~GtkHost() {
   if (browserContext_ != nullptr) g_object_unref(browserContext_);
+  if (browserAuthorities_ != nullptr) g_object_unref(browserAuthorities_);
 }
 
 bool GtkHost::TryInit() { return gtk_init_check(nullptr, nullptr); }
@@ -36,7 +37,20 @@ std::unique_ptr<HostWindow> GtkHost::CreateHostWindow(Window& window) {
 std::unique_ptr<BrowserView> GtkHost::CreateBrowserView(HostWindow& parent) {
   auto* gtkParent = dynamic_cast<GtkHostWindow*>(&parent);
   if (gtkParent == nullptr) return nullptr;
-  return std::make_unique<GtkBrowserView>(gtkParent->fixed(), BrowserContext());
+  return std::make_unique<GtkBrowserView>(gtkParent->fixed(), BrowserContext(), BrowserAuthorities());
+}
+
+GTlsDatabase* GtkHost::BrowserAuthorities() {
+  if (authoritiesRead_) return browserAuthorities_;
+  authoritiesRead_ = true;
+  if (browserCaFile_.empty()) return nullptr;
+  GError* error = nullptr;
+  browserAuthorities_ = g_tls_file_database_new(browserCaFile_.c_str(), &error);
+  if (error != nullptr) {
+    g_warning("certificate authority file %s not used: %s", browserCaFile_.c_str(), error->message);
+    g_error_free(error);
+  }
+  return browserAuthorities_;
 }
 
 WebKitWebContext* GtkHost::BrowserContext() {

@@ -9,6 +9,7 @@
 #include "kit/ui/host.h"
 
 typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _GTlsDatabase GTlsDatabase;
 
 namespace kit::ui {
 
@@ -27,6 +28,7 @@ class GtkHost : public Host {
   std::unique_ptr<HostWindow> CreateHostWindow(Window& window) override;
   std::unique_ptr<BrowserView> CreateBrowserView(HostWindow& parent) override;
   void SetBrowserDataFolder(const std::string& folder) override { browserDataFolder_ = folder; }
+  void SetBrowserCaFile(const std::string& file) override { browserCaFile_ = file; }
   std::unique_ptr<TrayIcon> CreateTrayIcon(const std::string& id) override;
   void PickFolder(HostWindow* owner, const std::string& title, FolderCallback done) override;
 
@@ -34,9 +36,14 @@ class GtkHost : public Host {
   // The one web context of the views: made with the first view, so the data
   // folder set before it applies.
   WebKitWebContext* BrowserContext();
+  // The authorities of the CA file, read with the first view; null without one.
+  GTlsDatabase* BrowserAuthorities();
 
   std::string browserDataFolder_;
+  std::string browserCaFile_;
   WebKitWebContext* browserContext_ = nullptr;
+  GTlsDatabase* browserAuthorities_ = nullptr;
+  bool authoritiesRead_ = false;
 };
 
 }  // namespace kit::ui

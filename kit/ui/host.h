@@ -32,6 +32,9 @@ class Host {
   // Where browser views keep site data and caches; set before the first view
   // (the engine's per-user default otherwise). Hosts without a browser ignore it.
   virtual void SetBrowserDataFolder(const std::string& /*folder*/) {}
+  // A PEM file of certificate authorities that browser views trust besides
+  // the system's (an operator's own); empty for none.
+  virtual void SetBrowserCaFile(const std::string& /*file*/) {}
   [[nodiscard]] virtual std::unique_ptr<TrayIcon> CreateTrayIcon(const std::string& id) = 0;
   // Shows a folder chooser without blocking the UI loop; `done` runs later on
   // the UI thread.

@@ -1,13 +1,14 @@
 // The GTK3 host on a real display (the test command runs ui tests under
 // Xvfb): the GLib loop, a skin window with a WebKitGTK browser control
-// showing a page from a loopback server, and closing the window ending the
-// loop.
+// showing a page from a loopback server (over HTTPS from an operator's own
+// authority only with its CA file), and closing the window ending the loop.
 #include <gtk/gtk.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "kit/base/thread_manager.h"
@@ -17,6 +18,7 @@
 #include "kit/ui/gtk_host.h"
 #include "kit/ui/gtk_host_window.h"
 #include "kit/ui/window_impl_base.h"
+#include "tests/support/nginx_server.h"
 #include "tests/support/temp_folder.h"
 
 namespace kit::ui {
@@ -66,80 +68,125 @@ TEST_F(GtkHostTest, LoopRunsDelayedTasksInDueOrderAndTakesPostsFromOtherThreads)
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
 }
 
+// What a page window showed: its load ended, the page's green showed over
+// the browser control, the skin's red around it, and the close ended the loop.
+struct PageOutcome {
+  bool loaded = false;
+  bool green = false;
+  bool red = false;
+  bool closed = false;
+};
+
+constexpr char kGreenPage[] =
+    "<html><body style='margin:0;background:#00ff00'><script>localStorage.setItem('seen', '1')</script></body></html>";
+
+// Opens a 400 x 300 skin window whose browser control loads `url`, polls the
+// screen until the page's green shows under the control (or `settle` after
+// the load ended without it), then closes the window the way the window
+// manager does.
+PageOutcome ShowPage(GtkHost& host, GlibMessageLoop& loop, const std::string& url, kit::Micros settle) {
+  zrn::test::TempFolder folder;
+  folder.WriteFile("resources/themes/default/global.xml", "<Global><Font id=\"f\" name=\"system\" size=\"12\"/></Global>");
+  folder.WriteFile("resources/themes/default/page/skin.xml", R"(<Window size="400,300" caption="0,0,0,30">
+      <VBox bkcolor="#FFFF0000"><Control height="100"/><CefControl name="webview"/></VBox></Window>)");
+  GlobalManager global(host, folder.path());
+  PageOutcome outcome;
+  if (!global.Startup("resources/", "themes/default", "en")) return outcome;
+  PageForm* form = WindowImplBase::Create(std::make_unique<PageForm>(global, loop), nullptr);
+  if (form == nullptr) return outcome;
+  form->Center();
+  form->Show();
+  auto* web = form->Find<BrowserControl>("webview");
+  auto* gtkWindow = dynamic_cast<GtkHostWindow*>(form->host());
+  if (web == nullptr || gtkWindow == nullptr) return outcome;
+  kit::Micros loadedAt = 0;
+  web->AttachLoadEnd([&](const std::string&) {
+    outcome.loaded = true;
+    if (loadedAt == 0) loadedAt = kit::NowMicros();
+  });
+  if (!web->LoadUrl(url)) return outcome;
+
+  const kit::Micros deadline = kit::NowMicros() + 20'000'000;
+  std::function<void()> look = [&] {
+    GdkWindow* window = gtk_widget_get_window(gtkWindow->toplevel());
+    if (outcome.loaded && window != nullptr) {
+      // What the screen shows where the window is.
+      gint x = 0, y = 0;
+      gdk_window_get_origin(window, &x, &y);
+      if (GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, 400, 300)) {
+        const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+        const int stride = gdk_pixbuf_get_rowstride(shot);
+        const int channels = gdk_pixbuf_get_n_channels(shot);
+        auto at = [&](int px, int py) { return pixels + py * stride + px * channels; };
+        const guchar* page = at(200, 200);
+        const guchar* skin = at(200, 50);
+        outcome.green = page[0] < 40 && page[1] > 215 && page[2] < 40;
+        outcome.red = skin[0] > 215 && skin[1] < 40 && skin[2] < 40;
+        g_object_unref(shot);
+      }
+    }
+    const kit::Micros now = kit::NowMicros();
+    if ((outcome.green && outcome.red) || now > deadline || (loadedAt != 0 && now - loadedAt > settle)) {
+      gtk_window_close(GTK_WINDOW(gtkWindow->toplevel()));
+      return;
+    }
+    loop.PostTask(look, 50'000);
+  };
+  loop.PostTask(look, 50'000);
+  loop.Run();
+  outcome.closed = form->closed;
+  return outcome;
+}
+
 TEST_F(GtkHostTest, BrowserControlShowsALoopbackPageAndClosingEndsTheLoop) {
   httplib::Server server;
   server.Get("/page", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content(
-        "<html><body style='margin:0;background:#00ff00'><script>localStorage.setItem('seen', '1')</script></body></html>",
-        "text/html");
+    response.set_content(kGreenPage, "text/html");
   });
   int port = server.bind_to_any_port("127.0.0.1");
   ASSERT_GT(port, 0);
   std::thread serving([&] { server.listen_after_bind(); });
 
-  zrn::test::TempFolder folder;
-  folder.WriteFile("resources/themes/default/global.xml", "<Global><Font id=\"f\" name=\"system\" size=\"12\"/></Global>");
-  folder.WriteFile("resources/themes/default/page/skin.xml", R"(<Window size="400,300" caption="0,0,0,30">
-      <VBox bkcolor="#FFFF0000"><Control height="100"/><CefControl name="webview"/></VBox></Window>)");
+  zrn::test::TempFolder data;
   GtkHost host;
-  const std::string browserData = folder.Join("browser_data");
+  const std::string browserData = data.Join("browser_data");
   host.SetBrowserDataFolder(browserData);
-  GlobalManager global(host, folder.path());
-  ASSERT_TRUE(global.Startup("resources/", "themes/default", "en"));
-  PageForm* form = WindowImplBase::Create(std::make_unique<PageForm>(global, loop_), nullptr);
-  ASSERT_NE(form, nullptr);
-  form->Center();
-  form->Show();
-  auto* web = form->Find<BrowserControl>("webview");
-  ASSERT_NE(web, nullptr);
-  bool loaded = false;
-  web->AttachLoadEnd([&](const std::string&) { loaded = true; });
-  ASSERT_TRUE(web->LoadUrl("http://127.0.0.1:" + std::to_string(port) + "/page"));
-
-  // Poll the screen until the page's green shows under the control; then
-  // close the window the way the window manager does.
-  auto* gtkWindow = dynamic_cast<GtkHostWindow*>(form->host());
-  ASSERT_NE(gtkWindow, nullptr);
-  bool green = false;
-  bool red = false;
-  kit::Micros deadline = kit::NowMicros() + 20'000'000;
-  std::function<void()> look;
-  look = [&] {
-    GdkWindow* window = gtk_widget_get_window(gtkWindow->toplevel());
-    if (loaded && window != nullptr) {
-      // What the screen shows where the window is.
-      gint x = 0, y = 0;
-      gdk_window_get_origin(window, &x, &y);
-      GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), x, y, 400, 300);
-      if (shot != nullptr) {
-        const guchar* pixels = gdk_pixbuf_get_pixels(shot);
-        int stride = gdk_pixbuf_get_rowstride(shot);
-        int channels = gdk_pixbuf_get_n_channels(shot);
-        auto at = [&](int x, int y) { return pixels + y * stride + x * channels; };
-        const guchar* page = at(200, 200);
-        const guchar* skin = at(200, 50);
-        green = page[0] < 40 && page[1] > 215 && page[2] < 40;
-        red = skin[0] > 215 && skin[1] < 40 && skin[2] < 40;
-        g_object_unref(shot);
-      }
-    }
-    if ((green && red) || kit::NowMicros() > deadline) {
-      gtk_window_close(GTK_WINDOW(gtkWindow->toplevel()));
-      return;
-    }
-    loop_.PostTask(look, 50'000);
-  };
-  loop_.PostTask(look, 50'000);
-  loop_.Run();
-
+  const PageOutcome outcome = ShowPage(host, loop_, "http://127.0.0.1:" + std::to_string(port) + "/page", 20'000'000);
   server.stop();
   serving.join();
-  EXPECT_TRUE(loaded);
-  EXPECT_TRUE(green) << "the page did not show over the browser control";
-  EXPECT_TRUE(red) << "the skin did not paint around it";
-  EXPECT_TRUE(form->closed);
+  EXPECT_TRUE(outcome.loaded);
+  EXPECT_TRUE(outcome.green) << "the page did not show over the browser control";
+  EXPECT_TRUE(outcome.red) << "the skin did not paint around it";
+  EXPECT_TRUE(outcome.closed);
   // The page's storage went to the host's data folder, not the user's own.
   EXPECT_TRUE(std::filesystem::exists(browserData)) << browserData;
+}
+
+// An HTTPS page whose certificate comes from the operator's own authority
+// shows only when that authority's file is given, as for the downloads.
+class GtkHostTlsTest : public GtkHostTest {
+ protected:
+  zrn::test::TempFolder site_;
+  std::unique_ptr<zrn::test::NginxServer> nginx_;
+  void SetUp() override {
+    GtkHostTest::SetUp();
+    if (IsSkipped()) return;
+    site_.WriteFile("page.html", kGreenPage);
+    // The test server knows no MIME types: the page must not arrive as a download.
+    nginx_ = std::make_unique<zrn::test::NginxServer>(zrn::test::NginxOptions{
+        .documentRoot = site_.path(), .extraLocations = "location = /page.html { default_type text/html; }"});
+  }
+};
+
+TEST_F(GtkHostTlsTest, PageOfAnUnknownAuthorityIsNotShown) {
+  GtkHost host;
+  EXPECT_FALSE(ShowPage(host, loop_, nginx_->BaseUrl() + "page.html", 2'000'000).green);
+}
+
+TEST_F(GtkHostTlsTest, PageOfTheCaFilesAuthorityIsShown) {
+  GtkHost host;
+  host.SetBrowserCaFile(nginx_->caFile());
+  EXPECT_TRUE(ShowPage(host, loop_, nginx_->BaseUrl() + "page.html", 20'000'000).green);
 }
 
 }  // namespace
