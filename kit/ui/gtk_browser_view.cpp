@@ -82,8 +82,9 @@ bool GtkBrowserView::TrustThroughAuthorities(const char* uri, GTlsCertificate* c
       g_tls_database_verify_chain(authorities_, certificate, G_TLS_DATABASE_PURPOSE_AUTHENTICATE_SERVER, identity,
                                   nullptr, G_TLS_DATABASE_VERIFY_NONE, nullptr, &error);
   g_object_unref(identity);
+  const bool vouched = problems == 0 && error == nullptr;
   if (error != nullptr) g_error_free(error);
-  if (problems != 0 || error != nullptr) return false;
+  if (!vouched) return false;
   WebKitWebView* view = WEBKIT_WEB_VIEW(view_);
   webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view), certificate, host.c_str());
   webkit_web_view_load_uri(view, uri);
