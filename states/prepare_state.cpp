@@ -71,11 +71,26 @@ void PrepareState::PrepareLauncher() {
     }
     hashTotal_ = static_cast<int32_t>(hashQueue_.size());
   }
+  if (StagedExecutableWaits(local)) {
+    // The map's entry already names the staged executable: nothing to fetch.
+    data().launcherExeUpdatePending = true;
+    return;
+  }
   std::string md5;
   int64_t size = 0;
   if (FileMd5(JoinPath(data().folders.work, kLauncherExe), &md5, &size)) {
     local[kLauncherExe] = VersionEntry{md5, static_cast<int32_t>(size)};
   }
+}
+
+bool PrepareState::StagedExecutableWaits(const VersionMap& local) {
+  const auto listed = local.find(kLauncherExe);
+  if (listed == local.end()) return false;
+  const std::string staged = JoinPath(data().folders.update, kLauncherExe);
+  if (FileExists(staged + kResumeSuffix) || !FileMd5Equals(staged, listed->second.md5)) return false;
+  // A replace run that already happened leaves its source behind: the running
+  // executable is then the listed one and nothing waits.
+  return !FileMd5Equals(JoinPath(data().folders.work, kLauncherExe), listed->second.md5);
 }
 
 void PrepareState::PrepareGame() {

@@ -32,6 +32,12 @@ class PrepareState : public State {
  private:
   void PausePreDownload();
   void PrepareLauncher();
+  // Whether the launcher update applied earlier still waits for the replace
+  // run: the running executable cannot be replaced, so the installed map
+  // already names the complete copy in the update folder and the running one
+  // differs. That copy then stands for "launcher.exe"; hashing the running one
+  // would fetch and apply the same update again at every check.
+  [[nodiscard]] bool StagedExecutableWaits(const VersionMap& local);
   void PrepareGame();
   void HashQueue();
   void ReadLauncherAnswer(int32_t code, const std::string& body);

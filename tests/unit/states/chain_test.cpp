@@ -441,6 +441,62 @@ TEST_F(ChainTest, LauncherApplyStagesWhatCannotBeReplacedWhileRunning) {
   EXPECT_EQ(host_.currentType(), kTypeEnterGame);
 }
 
+// After the launcher apply the installed map already names the new
+// executable while it waits in the update folder for the replace run; the
+// later checks must see it as installed instead of fetching a patch from the
+// new version to itself and asking about the restart again.
+TEST_F(ChainTest, LauncherChecksTakeTheStagedExecutableAsInstalled) {
+  struct Case {
+    const char* name;
+    const char* running;  // content of the running "launcher.exe"
+    bool pendingBefore;   // the apply ran earlier in this run
+    bool askBefore;
+    bool pendingAfter;
+    size_t questions;
+  };
+  const std::string map = std::string(R"({"list": {"launcher.exe": )") + Entry("NEW") + R"(}, "version": "1.0.1"})";
+  Json::Value others(Json::objectValue);
+  others["DlcAddr"] = "https://l1/";
+  others["PatchOption"] = 2;
+  Json::Value answer(Json::objectValue);
+  answer["Others"] = JsonToText(others);
+  for (const Case& c : {Case{"answered later in this run", "OLD", true, false, true, 0},
+                        Case{"run ended without the replace", "OLD", false, true, true, 1},
+                        Case{"replace run already done", "NEW", false, true, false, 0}}) {
+    TempFolder folder;
+    FakeHost host(folder.path());
+    folder.WriteFile("launcher_version_map.txt", map);
+    folder.WriteFile("launcher.exe", c.running);
+    folder.WriteFile("update/launcher.exe", "NEW");
+    host.state.launcherVersion = "1.0.1";  // read at start-up
+    host.state.launcherExeUpdatePending = c.pendingBefore;
+    host.state.askLauncherRestart = c.askBefore;
+    host.fake().answers["get/urls"] = {0, JsonToText(answer), ""};
+    host.fake().answers["launcher_version_map.txt"] = {0, map, ""};
+    host.machine.SetState(std::make_unique<PrepareState>(host, kLauncherMode));
+    host.RunTicks();
+    EXPECT_EQ(host.currentType(), kTypeEnterGame) << c.name;
+    EXPECT_EQ(host.fake().requests, (std::vector<std::string>{"get/urls?key=WIN10_&udid=DEVICE1",
+                                                             "launcher_version_map.txt"}))
+        << c.name;
+    EXPECT_TRUE(host.fake().files.empty()) << c.name;
+    EXPECT_EQ(host.state.launcherExeUpdatePending, c.pendingAfter) << c.name;
+    EXPECT_EQ(host.dialogs.size(), c.questions) << c.name;
+  }
+}
+
+// A partly downloaded copy in the update folder is not a staged update.
+TEST_F(ChainTest, LauncherCheckHashesTheRunningExecutableBesideAnIncompleteCopy) {
+  Write("launcher_version_map.txt", std::string(R"({"list": {"launcher.exe": )") + Entry("NEW") +
+                                        R"(}, "version": "1.0.1"})");
+  Write("launcher.exe", "OLD");
+  Write("update/launcher.exe", "NEW");
+  Write("update/launcher.exe.cfg", "{}");
+  Start(std::make_unique<PrepareState>(host_, kLauncherMode));
+  EXPECT_EQ(host_.state.Map(kLocalLauncherKey).at("launcher.exe").md5, Md5Hex("OLD"));
+  EXPECT_FALSE(host_.state.launcherExeUpdatePending);
+}
+
 TEST_F(ChainTest, EnterGameStartsTheGameWithTheMapDigestAndHandOverFiles) {
   Write("game/version_map.txt", "{}");
   Write("save/gid.txt", "install-1");
