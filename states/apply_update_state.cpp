@@ -155,6 +155,22 @@ int32_t ApplyUpdateState::ApplyPatchChecked(const std::string& name, const std::
   return code;
 }
 
+int32_t ApplyUpdateState::PatchWaitingExecutable(const std::string& destination, const std::string& source) {
+  const std::string base = source + kWaitingSuffix;
+  if (!MoveFileReplacing(source, base)) return ApplyPatchChecked(kLauncherExe, destination, source);
+  int32_t code = ApplyPatchChecked(kLauncherExe, base, source);
+  if (code == 0) {
+    RemoveFile(base);
+    return 0;
+  }
+  // The waiting update stays for the replace run (as the new one, when the
+  // patch found that it already is).
+  if (!MoveFileReplacing(base, source)) return code;
+  data().launcherExeUpdatePending = true;
+  if (code == kAlreadyInPlace) code = 0;
+  return code;
+}
+
 void ApplyUpdateState::RefusePatch(const std::string& name) {
   if (std::find(refused_.begin(), refused_.end(), name) == refused_.end()) refused_.push_back(name);
   WriteJsonStringList(JoinPath(data().folders.update, kPatchRefusedFile), refused_);
@@ -184,6 +200,7 @@ void ApplyUpdateState::FinishGameApply() {
 
 void ApplyUpdateState::ApplyLauncherUpdate() {
   StateData& d = data();
+  const bool executableWaits = d.launcherExeUpdatePending;
   d.launcherExeUpdatePending = d.browserUpdatePending = d.fontUpdatePending = false;
   const std::string cefList = JoinPath(d.folders.update, kCefUpdateFile);
   const std::string fontList = JoinPath(d.folders.update, kFontUpdateFile);
@@ -200,7 +217,8 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
     }
     CreateParentFolder(destination);
     if (CameAsPatch(name, usePatches)) {
-      const int32_t code = ApplyPatchChecked(name, destination, source);
+      const int32_t code = name == kLauncherExe && executableWaits ? PatchWaitingExecutable(destination, source)
+                                                                   : ApplyPatchChecked(name, destination, source);
       if (code == kAlreadyInPlace) continue;
       if (code != 0) {
         errors += " " + FailureEntry(name, code);

@@ -34,6 +34,8 @@ class ApplyUpdateState : public State {
 
  private:
   static constexpr int32_t kAlreadyInPlace = 1;
+  // The waiting executable while a patch builds on it.
+  static constexpr char kWaitingSuffix[] = ".waiting";
 
   void StartGameApply();
   void RunGameSlice();
@@ -47,6 +49,11 @@ class ApplyUpdateState : public State {
   // failure code.
   [[nodiscard]] int32_t ApplyPatchChecked(const std::string& name, const std::string& destination,
                                           const std::string& source);
+  // The executable's patch when an earlier update of it still waits at
+  // `source` for the replace run: the installed map names that copy, so the
+  // patch builds on it rather than on the running `destination`. A failed
+  // patch leaves the waiting copy in place.
+  [[nodiscard]] int32_t PatchWaitingExecutable(const std::string& destination, const std::string& source);
   void RefusePatch(const std::string& name);
   [[nodiscard]] bool UsePatches();
   // Whether `name` came as a patch: listed in the patch map and not refused

@@ -13,6 +13,7 @@
 #include "states/gate_answer.h"
 #include "states/prepare_state.h"
 #include "tests/unit/states/fake_host.h"
+#include "tools/publish/patch_generator.h"
 
 namespace zrn::states::test {
 namespace {
@@ -495,6 +496,48 @@ TEST_F(ChainTest, LauncherCheckHashesTheRunningExecutableBesideAnIncompleteCopy)
   Start(std::make_unique<PrepareState>(host_, kLauncherMode));
   EXPECT_EQ(host_.state.Map(kLocalLauncherKey).at("launcher.exe").md5, Md5Hex("OLD"));
   EXPECT_FALSE(host_.state.launcherExeUpdatePending);
+}
+
+// A newer launcher published while an earlier update still waits for the
+// replace run: the installed map names the waiting copy, so the patch builds
+// on it, and a patch that does not fit leaves it waiting.
+TEST_F(ChainTest, LauncherPatchBuildsOnTheExecutableWaitingForTheReplaceRun) {
+  // Builds that share most of their bytes, so the patches really copy from
+  // their base rather than carry the whole new file.
+  std::string base(8192, '\0');
+  uint32_t seed = 12345;
+  for (char& byte : base) byte = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  auto build = [&base](size_t at, char mark) { return std::string(base).replace(at, 16, 16, mark); };
+  const std::string waiting = build(100, 'W');
+  const std::string next = std::string(waiting).replace(4000, 16, 16, 'N');
+  const std::string other = build(6000, 'O');
+  struct Case {
+    const char* name;
+    std::string patchedFrom;
+    std::string waitingAfter;
+    const char* error;
+  };
+  for (const Case& c : {Case{"patch from the waiting copy", waiting, next, ""},
+                        Case{"patch from another build", other, waiting, "Apply Failed"}}) {
+    TempFolder folder;
+    FakeHost host(folder.path());
+    std::string patch, error;
+    ASSERT_TRUE(publish::CreatePatchBytes(c.patchedFrom, next, &patch, &error)) << error;
+    folder.WriteFile("launcher.exe", "launcher build 1.0.0, running");
+    folder.WriteFile("update/launcher.exe", waiting);
+    folder.WriteFile("update/launcher.exe.patch", patch);
+    folder.WriteFile("tmp_launcher_version_map.txt", R"({"list": {}, "version": "1.0.2"})");
+    host.state.patchOption = 2;
+    host.state.launcherExeUpdatePending = true;
+    host.state.Map(kUpdateLauncherKey) = {{"launcher.exe", {Md5Hex(next), static_cast<int32_t>(next.size())}}};
+    host.state.Map(kLauncherPatchKey) = {{"launcher.exe", {Md5Hex(patch), static_cast<int32_t>(patch.size())}}};
+    host.machine.SetState(std::make_unique<ApplyUpdateState>(host, kLauncherMode));
+    EXPECT_EQ(Md5Hex(folder.ReadFile("update/launcher.exe")), Md5Hex(c.waitingAfter)) << c.name;
+    EXPECT_EQ(folder.ReadFile("launcher.exe"), "launcher build 1.0.0, running") << c.name;
+    EXPECT_FALSE(FileExists(folder.Join("update/launcher.exe.waiting"))) << c.name;
+    EXPECT_TRUE(host.state.launcherExeUpdatePending) << c.name;
+    EXPECT_EQ(host.machine.current()->errorText(), c.error) << c.name;
+  }
 }
 
 TEST_F(ChainTest, EnterGameStartsTheGameWithTheMapDigestAndHandOverFiles) {
