@@ -1,15 +1,16 @@
 // zrn-first-frame: how long launcher.exe takes from its start to a painted
 // main window on the X display, with the embedded browser (a "cef" folder
 // beside it) and without, and how much CPU the launcher then uses while it
-// rests with the activity page shown. A loopback server answers the gate
-// (its "Others" name the activity page) and serves the page; the launcher
-// runs from a scratch folder with a private HOME.
+// rests with the activity page shown. A loopback server answers the gate and
+// serves the page ("ActivityURL" of "setting.json"); the launcher runs from a
+// scratch folder with a private HOME.
 //
 //   zrn-first-frame LAUNCHER_BUILD_BIN RUNS IDLE_SECONDS
 //
-// "Painted" is the first moment the window's area on the screen shows the
-// skin's art (64 distinct colours), polled every 2 ms, so a figure includes up
-// to one poll and one screen capture of delay.
+// "Painted" is the first moment the logo's area of the window on the screen
+// shows the skin's art (32 distinct colours), polled every millisecond once
+// the window is mapped, so a figure includes up to one poll and one small
+// screen capture of delay.
 #include <httplib.h>
 #include <signal.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -35,7 +37,10 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr char kMainWindowTitle[] = "Launcher";
-constexpr int kPaintedColours = 64;
+constexpr int kPaintedColours = 32;
+// The game logo of the main window's skin (window coordinates): many colours
+// once painted, one before.
+constexpr zrn::tools::XWindowGeometry kLogoArea{60, 60, 380, 130};
 
 struct Server {
   httplib::Server http;
@@ -53,9 +58,7 @@ struct Server {
     });
     http.Get(R"(/gate/.*)", [this](const httplib::Request&, httplib::Response& response) {
       const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
-      const std::string others = "{\\\"ActivityAddr\\\": \\\"" + base + "activity.html\\\"}";
-      response.set_content("{\"DlcAddr\": [\"" + base + "content/\"], \"Others\": \"" + others + "\"}",
-                           "application/json");
+      response.set_content("{\"DlcAddr\": [\"" + base + "content/\"]}", "application/json");
     });
     port = http.bind_to_any_port("127.0.0.1");
     serving = std::thread([this] { http.listen_after_bind(); });
@@ -82,8 +85,8 @@ fs::path PrepareFolder(const fs::path& bin, const fs::path& scratch, bool browse
   }
   if (browser) fs::create_directories(scratch / "cef");
   const std::string base = "http://127.0.0.1:" + std::to_string(port) + "/";
-  WriteText(scratch / "save/setting.json",
-            "{\"GateURLs\": [\"" + base + "gate/\"], \"TrackURL\": \"" + base + "track\"}");
+  WriteText(scratch / "save/setting.json", "{\"GateURLs\": [\"" + base + "gate/\"], \"TrackURL\": \"" + base +
+                                               "track\", \"ActivityURL\": \"" + base + "activity.html\"}");
   return scratch;
 }
 
@@ -127,16 +130,22 @@ Run StartAndWaitForFrame(const zrn::tools::XScreen& screen, const fs::path& fold
     std::fprintf(stderr, "zrn-first-frame: %s\n", error.c_str());
     return run;
   }
-  while (Clock::now() - start < std::chrono::seconds(30)) {
+  // Finding the window costs a process start per look; the window is mapped
+  // before it is painted, so after that only a small area is captured.
+  std::optional<zrn::tools::XWindowGeometry> logo;
+  while (!logo && Clock::now() - start < std::chrono::seconds(30)) {
     const std::vector<uint64_t> windows = screen.FindVisibleByTitle(kMainWindowTitle);
-    if (windows.size() == 1) {
-      const auto area = screen.Geometry(windows.front());
-      if (area && screen.DistinctColours(*area, kPaintedColours) == kPaintedColours) {
-        run.firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        break;
-      }
+    if (windows.size() == 1) logo = screen.Geometry(windows.front());
+    if (!logo) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (!logo) return run;
+  *logo = {logo->x + kLogoArea.x, logo->y + kLogoArea.y, kLogoArea.width, kLogoArea.height};
+  while (Clock::now() - start < std::chrono::seconds(30)) {
+    if (screen.DistinctColours(*logo, kPaintedColours) == kPaintedColours) {
+      run.firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return run;
 }

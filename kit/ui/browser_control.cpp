@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include "kit/base/thread_manager.h"
 #include "kit/ui/global_manager.h"
 #include "kit/ui/host.h"
 #include "kit/ui/window.h"
@@ -18,20 +17,7 @@ void BrowserControl::Attach(Window* window, Box* parent) {
   Control::Attach(window, parent);
   if (window == nullptr) return;
   window->RegisterNative(this);
-  if (window->global().host().headless()) CreateView();
-}
-
-void BrowserControl::PaintBackground(Painter& painter) {
-  Control::PaintBackground(painter);
-  if (view_ || viewPosted_) return;
-  // Made after this frame is on the screen, not inside its drawing.
-  viewPosted_ = true;
-  std::weak_ptr<bool> alive = aliveToken();
-  kit::ThreadManager::PostTask(kit::kThreadUi, [this, alive] {
-    if (alive.expired()) return;
-    viewPosted_ = false;
-    CreateView();
-  });
+  if (window->global().host().headless() || window->firstFramePainted()) CreateView();
 }
 
 void BrowserControl::CreateView() {

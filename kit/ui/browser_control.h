@@ -1,7 +1,7 @@
 // The embedded browser control: a host web view kept over the control's
 // rectangle, with link-click and load-end handlers and an optional
 // developer-tools view. Only http and https addresses are loaded. On a
-// display the view is made right after the control's first frame (the
+// display the view is made right after its window's first frame (the
 // engine's start-up would hold that frame back); on the headless host when
 // the control joins a window. UI thread.
 #pragma once
@@ -40,11 +40,10 @@ class BrowserControl : public Control {
   // Keeps the view's place and visibility in step with the control.
   void SyncNative();
 
- protected:
-  void PaintBackground(Painter& painter) override;
+  // Makes the host's view once; the window calls it after its first frame.
+  void CreateView();
 
  private:
-  void CreateView();
   void InstallHandlers();
 
   std::unique_ptr<BrowserView> view_;
@@ -52,7 +51,6 @@ class BrowserControl : public Control {
   BrowserView::LinkClickHandler onLinkClick_;
   BrowserView::LoadEndHandler onLoadEnd_;
   bool devTools_ = false;
-  bool viewPosted_ = false;
 };
 
 }  // namespace kit::ui

@@ -327,6 +327,13 @@ void Window::Paint(cairo_t* cr, const Rect& dirty) {
   if (root_) root_->Paint(painter, dirty);
   if (overlay_ != nullptr) overlay_->Paint(painter, dirty);
   painter.Restore();
+  if (!firstFramePainted_) {
+    firstFramePainted_ = true;
+    // Browser views start once this frame is on the screen, not inside its drawing.
+    kit::ThreadManager::PostTask(kit::kThreadUi, ToWeakCallback([this] {
+      for (BrowserControl* native : std::vector<BrowserControl*>(natives_)) native->CreateView();
+    }));
+  }
 }
 
 CairoSurfacePtr Window::RenderSurface() {

@@ -140,6 +140,8 @@ class Window : public kit::SupportWeakCallback {
   void ToolTipChanged(Control* control);
   // Controls with native views, kept in place after every layout.
   void RegisterNative(BrowserControl* control);
+  // Whether a frame of this window was painted (native views start after it).
+  [[nodiscard]] bool firstFramePainted() const { return firstFramePainted_; }
   void UnregisterNative(BrowserControl* control);
   // Re-reads every text after a language or skin reload.
   void ReapplyTexts();
@@ -181,6 +183,7 @@ class Window : public kit::SupportWeakCallback {
   std::function<void()> overlayDismiss_;
   std::map<std::string, std::vector<Option*>> optionGroups_;
   std::vector<BrowserControl*> natives_;
+  bool firstFramePainted_ = false;
   std::unique_ptr<Painter> measurer_;
   CairoSurfacePtr measureSurface_;
   CairoContextPtr measureContext_;
