@@ -80,15 +80,37 @@ struct PageOutcome {
 constexpr char kGreenPage[] =
     "<html><body style='margin:0;background:#00ff00'><script>localStorage.setItem('seen', '1')</script></body></html>";
 
+// The green page over plain HTTP on a loopback port, for the test's life.
+struct GreenPageServer {
+  httplib::Server http;
+  int port = 0;
+  std::thread serving;
+  GreenPageServer() {
+    http.Get("/page", [](const httplib::Request&, httplib::Response& response) {
+      response.set_content(kGreenPage, "text/html");
+    });
+    port = http.bind_to_any_port("127.0.0.1");
+    serving = std::thread([this] { http.listen_after_bind(); });
+  }
+  ~GreenPageServer() {
+    http.stop();
+    serving.join();
+  }
+  [[nodiscard]] std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/page"; }
+};
+
 // Opens a 400 x 300 skin window whose browser control loads `url`, polls the
 // screen until the page's green shows under the control (or `settle` after
 // the load ended without it), then closes the window the way the window
 // manager does.
-PageOutcome ShowPage(GtkHost& host, GlibMessageLoop& loop, const std::string& url, kit::Micros settle) {
+PageOutcome ShowPage(GtkHost& host, GlibMessageLoop& loop, const std::string& url, kit::Micros settle,
+                     bool controlVisible = true) {
   zrn::test::TempFolder folder;
   folder.WriteFile("resources/themes/default/global.xml", "<Global><Font id=\"f\" name=\"system\" size=\"12\"/></Global>");
-  folder.WriteFile("resources/themes/default/page/skin.xml", R"(<Window size="400,300" caption="0,0,0,30">
-      <VBox bkcolor="#FFFF0000"><Control height="100"/><CefControl name="webview"/></VBox></Window>)");
+  folder.WriteFile("resources/themes/default/page/skin.xml",
+                   std::string(R"(<Window size="400,300" caption="0,0,0,30"><VBox bkcolor="#FFFF0000">)") +
+                       R"(<Control height="100"/><CefControl name="webview" visible=")" +
+                       (controlVisible ? "true" : "false") + R"("/></VBox></Window>)");
   GlobalManager global(host, folder.path());
   PageOutcome outcome;
   if (!global.Startup("resources/", "themes/default", "en")) return outcome;
@@ -139,27 +161,30 @@ PageOutcome ShowPage(GtkHost& host, GlibMessageLoop& loop, const std::string& ur
 }
 
 TEST_F(GtkHostTest, BrowserControlShowsALoopbackPageAndClosingEndsTheLoop) {
-  httplib::Server server;
-  server.Get("/page", [](const httplib::Request&, httplib::Response& response) {
-    response.set_content(kGreenPage, "text/html");
-  });
-  int port = server.bind_to_any_port("127.0.0.1");
-  ASSERT_GT(port, 0);
-  std::thread serving([&] { server.listen_after_bind(); });
+  GreenPageServer server;
 
   zrn::test::TempFolder data;
   GtkHost host;
   const std::string browserData = data.Join("browser_data");
   host.SetBrowserDataFolder(browserData);
-  const PageOutcome outcome = ShowPage(host, loop_, "http://127.0.0.1:" + std::to_string(port) + "/page", 20'000'000);
-  server.stop();
-  serving.join();
+  const PageOutcome outcome = ShowPage(host, loop_, server.url(), 20'000'000);
   EXPECT_TRUE(outcome.loaded);
   EXPECT_TRUE(outcome.green) << "the page did not show over the browser control";
   EXPECT_TRUE(outcome.red) << "the skin did not paint around it";
   EXPECT_TRUE(outcome.closed);
   // The page's storage went to the host's data folder, not the user's own.
   EXPECT_TRUE(std::filesystem::exists(browserData)) << browserData;
+}
+
+// A page shown only once it has loaded (the launcher's news page) still loads:
+// the view starts after the window's first frame, not after its control's.
+TEST_F(GtkHostTest, HiddenBrowserControlStillLoadsItsPage) {
+  GreenPageServer server;
+  GtkHost host;
+  const PageOutcome outcome =
+      ShowPage(host, loop_, server.url(), 500'000, false);
+  EXPECT_TRUE(outcome.loaded);
+  EXPECT_FALSE(outcome.green);
 }
 
 // An HTTPS page whose certificate comes from the operator's own authority
