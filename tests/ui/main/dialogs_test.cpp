@@ -1,9 +1,16 @@
 // The dialogs' answer rules on the headless host with the built skin.
+#include <cairo.h>
+
+#include <cstdlib>
+
 #include "kit/ui/button.h"
+#include "kit/ui/cairo_handles.h"
 #include "kit/ui/input_simulator.h"
+#include "kit/ui/label.h"
 #include "kit/ui/option.h"
 #include "kit/ui/ui_constants.h"
 #include "patch/file_io.h"
+#include "tests/support/temp_folder.h"
 #include "tests/ui/main/main_fixture.h"
 #include "ui/msg_box.h"
 #include "ui/options_box.h"
@@ -32,6 +39,89 @@ class DialogsTest : public MainUiTest {
     return MsgBox::Show(*global_, main_, std::move(request));
   }
 };
+
+// Where the rendered window has ink inside `area`: the rows and columns with
+// a pixel clearly unlike the area's top-left corner (its background).
+struct Ink {
+  std::vector<bool> rows, columns;
+
+  Ink(kit::ui::Window& window, const kit::ui::Rect& area) : rows(area.height()), columns(area.width()) {
+    kit::ui::CairoSurfacePtr surface = window.RenderSurface();
+    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    const int stride = cairo_image_surface_get_stride(surface.get());
+    auto pixel = [&](int x, int y) { return reinterpret_cast<const uint32_t*>(data + y * stride)[x]; };
+    const uint32_t background = pixel(area.left, area.top);
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) {
+        const uint32_t p = pixel(x, y);
+        int difference = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          difference = std::max(difference, std::abs(static_cast<int>((p >> shift) & 0xFF) -
+                                                      static_cast<int>((background >> shift) & 0xFF)));
+        }
+        if (difference > 96) rows[y - area.top] = columns[x - area.left] = true;
+      }
+    }
+  }
+  // Runs of inked rows: the text lines.
+  [[nodiscard]] int Lines() const {
+    int lines = 0;
+    for (size_t i = 0; i < rows.size(); ++i) lines += rows[i] && (i == 0 || !rows[i - 1]) ? 1 : 0;
+    return lines;
+  }
+};
+
+// A long text (the restart question, the longest a dialog gets in English)
+// wraps inside the dialog instead of running out of it on both sides.
+TEST_F(DialogsTest, LongTextsWrapInsideTheirDialogs) {
+  const TextSlot text = TextSlot::Id("STRING_UPDATE_LAUNCHER");
+  const struct {
+    const char* name;
+    std::function<kit::ui::Window*()> open;
+  } cases[] = {
+      {"message box",
+       [this, &text] {
+         MsgBoxRequest request;
+         request.title = TextSlot::Id("STRING_UPDATE_NOTICE");
+         request.content = text;
+         request.no = TextSlot::Id("STRING_CANCEL");
+         request.yes = TextSlot::Id("STRING_CONFIRM");
+         return MsgBox::Show(*global_, main_, std::move(request));
+       }},
+      {"option box",
+       [this, &text] {
+         OptionsBoxRequest request;
+         request.content = text;
+         request.group = "shutdown_options";
+         request.options = {TextSlot::Id("STRING_SHUT_OPTION_TRAYICON"), TextSlot::Id("STRING_SHUT_OPTION_EXIT")};
+         request.ok = TextSlot::Id("STRING_CONFIRM");
+         return OptionsBox::Show(*global_, main_, std::move(request));
+       }},
+  };
+  for (const auto& c : cases) {
+    kit::ui::Window* box = c.open();
+    ASSERT_NE(box, nullptr) << c.name;
+    box->EnsureLayout();
+    EXPECT_TRUE(box->RenderPng(zrn::test::BinDir() + "/../dialog_long_text_" + box->className() + ".png"));
+    auto* content = box->Find<kit::ui::Label>("content");
+    ASSERT_EQ(content->DisplayText(), "A new version of the Launcher has been downloaded. Reset and update?");
+    const kit::ui::Rect area = content->pos();
+    ASSERT_FALSE(area.empty()) << c.name;
+    EXPECT_TRUE(area.left >= 0 && area.right <= box->size().width) << c.name << ": label wider than its box";
+    const Ink ink(*box, area);
+    EXPECT_GE(ink.Lines(), 2) << c.name << ": the text wraps";
+    // Nothing runs out of the label: the right-most columns (where a long
+    // line, left-aligned or centred, is cut) and the outer rows stay blank.
+    for (int x : {area.width() - 2, area.width() - 1}) EXPECT_FALSE(ink.columns[x]) << c.name << " column " << x;
+    EXPECT_FALSE(ink.rows.front() || ink.rows.back()) << c.name;
+    // Whatever follows the text starts below it.
+    for (const char* below : {"detail", "option_vlist"}) {
+      if (kit::ui::Control* next = box->FindControl(below)) EXPECT_GE(next->pos().top, area.bottom) << c.name;
+    }
+    InputSimulator(*box).Press(Key::kEscape);
+    Drain();
+  }
+}
 
 TEST_F(DialogsTest, MessageBoxAnswersAfterItClosedAndOnlyYesIsOne) {
   const struct {
