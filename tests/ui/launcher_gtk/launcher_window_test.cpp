@@ -40,7 +40,7 @@ constexpr uint32_t kMsgExit = 2028;        // the tray menu's "exit" item
 constexpr uint32_t kMsgClose = 16;
 // Centres of buttons in the skin's layouts: btn_game in main/skin.xml
 // (pos 1040,652,1300,728); btn_set_path, the last 30 px of the second row of
-// main/tab_asset_setup.xml inside tab_assets (pos 300,650,1010,734, padding
+// main/tab_asset_setup.xml inside tab_assets (pos 410,650,1010,734, padding
 // 20,10,20,8); btn_ok in setup/skin.xml (180 x 40, centred in the 68 px bottom
 // row above its 22 px padding of the 560 x 300 window).
 constexpr int kGameButtonX = 1170, kGameButtonY = 690;

@@ -216,6 +216,38 @@ TEST_F(MainFormTest, WithoutTheBrowserEngineNoPageIsLoaded) {
   EXPECT_NE(main_->FindControl("webview"), nullptr);
 }
 
+// The bottom bar's panels lie side by side: the asset page's texts never run
+// over the community links (a bar of up to seven icons), and the panels stay
+// clear of the game button.
+TEST_F(MainFormTest, BottomBarPanelsDoNotOverlap) {
+  Start();
+  auto* tab = main_->Find<kit::ui::TabBox>("tab_assets");
+  tab->SelectItem(kPageDownload);
+  main_->Deliver(kMsgDownloadProgress, 1073741824, 536870912);
+  main_->Deliver(kMsgDownloadSpeed, 3725, 2048);
+  main_->EnsureLayout();
+  EXPECT_TRUE(main_->RenderPng(zrn::test::BinDir() + "/../main_window_download_headless.png"));
+  auto* links = main_->Find<kit::ui::Box>("jump_links");
+  ASSERT_NE(links, nullptr);
+  ASSERT_GT(links->count(), 0u);
+  const kit::ui::Rect bar = links->pos();
+  const kit::ui::Rect assets = tab->pos();
+  const kit::ui::Rect game = GameButton()->pos();
+  const int icon = links->GetItemAt(0)->pos().width();
+  EXPECT_GE(bar.width(), 7 * icon + 6 * links->childMargin()) << "room for seven links";
+  EXPECT_TRUE(bar.Intersect(assets).empty());
+  EXPECT_TRUE(assets.Intersect(game).empty());
+  EXPECT_TRUE(bar.Intersect(game).empty());
+  for (size_t i = 0; i < links->count(); ++i) {
+    const kit::ui::Rect link = links->GetItemAt(i)->pos();
+    EXPECT_EQ(link.Intersect(bar), link) << "link " << i << " inside its bar";
+  }
+  for (const char* name : {"text_download_info", "text_download_speed", "text_download_time"}) {
+    const kit::ui::Rect text = tab->GetItemAt(kPageDownload)->FindControl(name)->pos();
+    EXPECT_EQ(text.Intersect(assets), text) << name;
+  }
+}
+
 TEST_F(MainFormTest, RendersTheMainWindow) {
   Start();
   main_->EnsureLayout();
