@@ -200,8 +200,11 @@ void ApplyUpdateState::FinishGameApply() {
 
 void ApplyUpdateState::ApplyLauncherUpdate() {
   StateData& d = data();
+  // An executable that waits for the replace run still does unless this
+  // update brings another one.
   const bool executableWaits = d.launcherExeUpdatePending;
-  d.launcherExeUpdatePending = d.browserUpdatePending = d.fontUpdatePending = false;
+  d.launcherExeUpdatePending = executableWaits && d.Map(files_.updateKey).count(kLauncherExe) == 0;
+  d.browserUpdatePending = d.fontUpdatePending = false;
   const std::string cefList = JoinPath(d.folders.update, kCefUpdateFile);
   const std::string fontList = JoinPath(d.folders.update, kFontUpdateFile);
   RemoveFile(cefList);

@@ -540,6 +540,21 @@ TEST_F(ChainTest, LauncherPatchBuildsOnTheExecutableWaitingForTheReplaceRun) {
   }
 }
 
+TEST_F(ChainTest, ALauncherUpdateWithoutTheExecutableKeepsTheWaitingOnePending) {
+  host_.state.patchOption = 0;
+  host_.state.launcherExeUpdatePending = true;
+  host_.state.askLauncherRestart = false;
+  host_.state.Map(kUpdateLauncherKey) = {{"notes/readme.txt", {"n", 1}}};
+  Write("update/launcher.exe", "waiting");
+  Write("update/notes/readme.txt", "notes");
+  Write("tmp_launcher_version_map.txt", R"({"list": {}, "version": "1.0.2"})");
+  Start(std::make_unique<ApplyUpdateState>(host_, kLauncherMode));
+  EXPECT_EQ(Read("notes/readme.txt"), "notes");
+  EXPECT_EQ(Read("update/launcher.exe"), "waiting");
+  EXPECT_TRUE(host_.state.launcherExeUpdatePending);
+  EXPECT_FALSE(host_.state.askLauncherRestart);
+}
+
 TEST_F(ChainTest, EnterGameStartsTheGameWithTheMapDigestAndHandOverFiles) {
   Write("game/version_map.txt", "{}");
   Write("save/gid.txt", "install-1");
