@@ -31,10 +31,7 @@ GtkTrayIcon::~GtkTrayIcon() {
   g_signal_handlers_disconnect_by_data(indicator_, this);
   app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_PASSIVE);
   g_object_unref(indicator_);
-  if (menu_ != nullptr) {
-    gtk_widget_destroy(menu_);
-    g_object_unref(menu_);
-  }
+  if (menu_ != nullptr) g_object_unref(menu_);
 }
 
 void GtkTrayIcon::SetIconFile(const std::string& pngPath) {
@@ -70,10 +67,9 @@ void GtkTrayIcon::SetMenu(const std::vector<TrayMenuItem>& items) {
   gtk_widget_show_all(menu);
   app_indicator_set_menu(indicator_, GTK_MENU(menu));
   app_indicator_set_secondary_activate_target(indicator_, first);
-  if (menu_ != nullptr) {
-    gtk_widget_destroy(menu_);
-    g_object_unref(menu_);
-  }
+  // Only our reference goes: the indicator's menu server may still hold the
+  // old menu in a pending update, and destroying it under that crashed.
+  if (menu_ != nullptr) g_object_unref(menu_);
   menu_ = menu;
 }
 

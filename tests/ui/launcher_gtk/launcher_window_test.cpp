@@ -3,19 +3,24 @@
 // window (a screenshot is kept in the build folder), installs the game after
 // a click on the install-path page's button and on the install-path window's
 // button (real X input through xdotool), starts the fake game on a click of
-// the game button, and ends on the tray menu's exit command.
+// the game button, and ends on the tray menu's exit command. With a game
+// installed and the next release announced, it pre-downloads that release
+// from the panel, and the settings window changes "EnvConfig.json" and the
+// autostart entry.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
+#include <map>
 
 #include "patch/file_io.h"
 #include "patch/json_util.h"
+#include "patch/path_util.h"
 #include "platform/named_lock.h"
 #include "platform/process.h"
 #include "platform/window_registry.h"
+#include "tests/support/eventually.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_folder.h"
 #include "tools/publish/gate_writer.h"
@@ -33,6 +38,8 @@ using namespace std::chrono_literals;
 // Names the launcher and its skin use (window titles are the forms' class names).
 constexpr char kMainWindowTitle[] = "Launcher";
 constexpr char kSetupPathTitle[] = "SetupPathForm";
+constexpr char kPreDownloadTitle[] = "PreDlcForm";
+constexpr char kSettingsTitle[] = "SettingForm";
 constexpr char kMainWindowProperty[] = "_ZRN_LAUNCHER_";
 constexpr char kGameWindowClass[] = "UnityWndClass";
 constexpr uint32_t kMsgCommand = 0x0111;  // what a tray menu item sends
@@ -46,16 +53,17 @@ constexpr uint32_t kMsgClose = 16;
 constexpr int kGameButtonX = 1170, kGameButtonY = 690;
 constexpr int kSetPathButtonX = 975, kSetPathButtonY = 699;
 constexpr int kInstallButtonX = 280, kInstallButtonY = 252;
-
-template <typename Predicate>
-bool Eventually(Predicate done, std::chrono::milliseconds limit = 30s) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
+// The pre-download button fills tab_predlc (pos 1040,598,1300,638 of
+// main/skin.xml); btn_confirm of predlc/skin.xml in its 520 x 300 window;
+// btn_settings in the caption of main/skin.xml; in setting/skin.xml
+// (844 x 540) the start-with-the-session check box and the "minimise to the
+// tray" option of the general page, and btn_confirm.
+constexpr int kPreDownloadButtonX = 1170, kPreDownloadButtonY = 618;
+constexpr int kPreDownloadConfirmX = 418, kPreDownloadConfirmY = 264;
+constexpr int kSettingsButtonX = 1240, kSettingsButtonY = 15;
+constexpr int kAutostartBoxX = 286, kAutostartBoxY = 222;
+constexpr int kCloseToTrayX = 286, kCloseToTrayY = 294;
+constexpr int kSettingsConfirmX = 742, kSettingsConfirmY = 503;
 
 std::string ArtifactFolder() { return BinDir() + "/.."; }
 
@@ -104,24 +112,38 @@ class LauncherWindow : public ::testing::Test {
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).c_str(), 1);
   }
 
-  void Publish() {
+  // The fake game and one data file, published as `version`.
+  std::map<std::string, std::string> GameFiles(const std::string& level) {
     std::string fakeGame;
-    ASSERT_TRUE(ReadWholeFile(BinDir() + "/zrn-fake-game", &fakeGame));
-    TempFolder files;
-    files.WriteFile("ZERATHYN.exe", fakeGame);
-    files.WriteFile("ZERATHYN_Data/level0", std::string(100000, 'L'));
+    EXPECT_TRUE(ReadWholeFile(BinDir() + "/zrn-fake-game", &fakeGame));
+    return {{"ZERATHYN.exe", fakeGame}, {"ZERATHYN_Data/level0", level}};
+  }
+
+  void PublishGame(const std::string& version, const std::map<std::string, std::string>& files) {
+    TempFolder staging;
+    for (const auto& [name, bytes] : files) staging.WriteFile(name, bytes);
     publish::ReleaseRequest release;
     release.root = served_.path();
-    release.version = "1_0_0";
-    release.files = files.path();
+    release.version = version;
+    release.files = staging.path();
     publish::ReleaseSummary summary;
-    std::string error, path;
+    std::string error;
     ASSERT_TRUE(publish::ReleasePublisher(nullptr).Publish(release, &summary, &error)) << error;
+  }
+
+  void WriteGate(const std::string& current, const std::string& next) {
     publish::GateRequest gate;
     gate.root = served_.path();
     gate.bases = {nginx_->BaseUrl()};
-    gate.game_version = "1_0_0";
+    gate.game_version = current;
+    gate.next_version = next;
+    std::string error, path;
     ASSERT_TRUE(publish::GateWriter::Write(gate, &path, &error)) << error;
+  }
+
+  void Publish() {
+    PublishGame("1_0_0", GameFiles(std::string(100000, 'L')));
+    WriteGate("1_0_0", "");
   }
 
   void StartLauncher() {
@@ -149,6 +171,41 @@ class LauncherWindow : public ::testing::Test {
     }, 60s);
   }
 
+  // The painted main window (the skin's art shows many colours, an unpainted window one).
+  uint64_t WaitForMainWindow() {
+    uint64_t mainWindow = 0;
+    EXPECT_TRUE(Eventually([&] { return (mainWindow = VisibleWindow(kMainWindowTitle)) != 0; }))
+        << "no visible main window";
+    std::optional<XWindowGeometry> area = screen_.Geometry(mainWindow);
+    EXPECT_TRUE(area && Eventually([&] { return screen_.DistinctColours(*area, 64) == 64; }, 20s));
+    return mainWindow;
+  }
+
+  // Clicks (x, y) of the window titled `title` until that window has gone.
+  bool ClickUntilClosed(const std::string& title, int x, int y) {
+    return Eventually([&] {
+      const uint64_t window = VisibleWindow(title);
+      if (window == 0) return true;
+      (void)screen_.ClickAt(window, x, y);
+      return Eventually([&] { return VisibleWindow(title) == 0; }, 2s);
+    }, 20s);
+  }
+
+  // The tray menu's exit: the indicator has no X window without a tray host,
+  // so its item's command goes to the main window the way the menu sends it.
+  void ExitThroughTray() {
+    const int64_t registered = platform::FindWindowByOwnHandleProperty(kMainWindowProperty);
+    ASSERT_NE(registered, 0);
+    ASSERT_EQ(platform::PostMessage(registered, kMsgCommand, kMsgExit, 0), platform::MessageResult::kOk);
+    platform::ProcessExit exit;
+    ASSERT_EQ(platform::WaitProcess(launcher_pid_, 30000, &exit), platform::WaitResult::kExited);
+    launcher_pid_ = -1;
+    EXPECT_EQ(exit.signal, 0);
+    EXPECT_EQ(exit.exit_code, 0);
+    EXPECT_EQ(platform::FindWindowByOwnHandleProperty(kMainWindowProperty), 0);
+    EXPECT_TRUE(Eventually([&] { return VisibleWindow(kMainWindowTitle) == 0; }, 5s));
+  }
+
   // Screenshot of the window's screen area into the build folder; the path written.
   std::string KeepScreenshot(uint64_t window, const std::string& name) const {
     std::optional<XWindowGeometry> area = screen_.Geometry(window);
@@ -171,15 +228,12 @@ TEST_F(LauncherWindow, PlayerInstallsTheGameByClicksAndLeavesThroughTheTray) {
   Publish();
   StartLauncher();
 
-  uint64_t mainWindow = 0;
-  ASSERT_TRUE(Eventually([&] { return (mainWindow = VisibleWindow(kMainWindowTitle)) != 0; }))
-      << "no visible main window";
+  const uint64_t mainWindow = WaitForMainWindow();
+  ASSERT_NE(mainWindow, 0u);
   std::optional<XWindowGeometry> area = screen_.Geometry(mainWindow);
   ASSERT_TRUE(area);
   EXPECT_EQ(area->width, 1340);
   EXPECT_EQ(area->height, 750);
-  // Painted: the skin's art shows many colours, an unpainted window one.
-  EXPECT_TRUE(Eventually([&] { return screen_.DistinctColours(*area, 64) == 64; }, 20s));
   KeepScreenshot(mainWindow, "launcher_main_window.png");
 
   // With no game installed the install-path page shows once the launcher's own check is over.
@@ -196,11 +250,8 @@ TEST_F(LauncherWindow, PlayerInstallsTheGameByClicksAndLeavesThroughTheTray) {
   KeepScreenshot(setupPath, "launcher_setup_path.png");
   EXPECT_FALSE(FileExists(game_ + "/version_map.txt")) << "nothing is installed before the path is confirmed";
 
-  ASSERT_TRUE(Eventually([&] {
-    if (VisibleWindow(kSetupPathTitle) == 0) return true;
-    (void)screen_.ClickAt(setupPath, kInstallButtonX, kInstallButtonY);
-    return Eventually([&] { return VisibleWindow(kSetupPathTitle) == 0; }, 2s);
-  }, 20s)) << "the install button did not close the install-path window";
+  ASSERT_TRUE(ClickUntilClosed(kSetupPathTitle, kInstallButtonX, kInstallButtonY))
+      << "the install button did not close the install-path window";
 
   // The install completes; the game button then starts the installed game.
   ASSERT_TRUE(Eventually([&] { return FileExists(game_ + "/version_map.txt"); }, 60s))
@@ -224,18 +275,64 @@ TEST_F(LauncherWindow, PlayerInstallsTheGameByClicksAndLeavesThroughTheTray) {
   ASSERT_TRUE(ParseJson(text, &seen)) << text;
   EXPECT_EQ(seen["argv"][0].asString(), game_ + "/ZERATHYN.exe");
 
-  // The tray menu's exit: the indicator has no X window without a tray host,
-  // so its item's command goes to the main window the way the menu sends it.
-  const int64_t registered = platform::FindWindowByOwnHandleProperty(kMainWindowProperty);
-  ASSERT_NE(registered, 0);
-  ASSERT_EQ(platform::PostMessage(registered, kMsgCommand, kMsgExit, 0), platform::MessageResult::kOk);
-  platform::ProcessExit exit;
-  ASSERT_EQ(platform::WaitProcess(launcher_pid_, 30000, &exit), platform::WaitResult::kExited);
-  launcher_pid_ = -1;
-  EXPECT_EQ(exit.signal, 0);
-  EXPECT_EQ(exit.exit_code, 0);
-  EXPECT_EQ(platform::FindWindowByOwnHandleProperty(kMainWindowProperty), 0);
-  EXPECT_TRUE(Eventually([&] { return VisibleWindow(kMainWindowTitle) == 0; }, 5s));
+  ExitThroughTray();
+}
+
+TEST_F(LauncherWindow, PlayerPreDownloadsTheNextReleaseFromThePanelAndChangesSettings) {
+  const auto installed = GameFiles(std::string(100000, 'L'));
+  auto next = installed;
+  next["ZERATHYN_Data/level1"] = std::string(300000, 'N');
+  PublishGame("1_0_0", installed);
+  PublishGame("1_0_1", next);
+  WriteGate("1_0_0", "1_0_1");
+  for (const auto& [name, bytes] : installed) home_.WriteFile("launcher/Zerathyn Game/" + name, bytes);
+  std::string map;
+  ASSERT_TRUE(ReadWholeFile(served_.Join("game/1_0_0/version_map.txt"), &map));
+  ASSERT_TRUE(WriteWholeFile(game_ + "/version_map.txt", map));
+  Json::Value settings(Json::objectValue);
+  settings["gamePath"] = game_;
+  home_.WriteFile("launcher/save/EnvConfig.json", JsonToText(settings));
+  StartLauncher();
+  const uint64_t mainWindow = WaitForMainWindow();
+  ASSERT_NE(mainWindow, 0u);
+
+  // The offer shows once the launcher's own check has seen the announced release.
+  uint64_t confirm = 0;
+  if (!ClickUntilShown(kMainWindowTitle, kPreDownloadButtonX, kPreDownloadButtonY, kPreDownloadTitle, &confirm)) {
+    FAIL() << "the pre-download button did not open its confirmation window; the screen is in "
+           << KeepScreenshot(mainWindow, "launcher_pre_download_failed.png");
+  }
+  KeepScreenshot(confirm, "launcher_pre_download_confirm.png");
+  ASSERT_TRUE(ClickUntilClosed(kPreDownloadTitle, kPreDownloadConfirmX, kPreDownloadConfirmY));
+  const std::string folder = launcher_ + "/update/predownload/1_0_1";
+  ASSERT_TRUE(Eventually([&] { return FileExists(folder + "/predownload_version_map.txt"); }, 60s))
+      << "the pre-download did not complete; requests:\n" << nginx_->AccessLog() << "the screen is in "
+      << KeepScreenshot(mainWindow, "launcher_pre_download_failed.png");
+  KeepScreenshot(mainWindow, "launcher_pre_downloaded.png");
+  std::string installedMap;
+  EXPECT_TRUE(ReadWholeFile(game_ + "/version_map.txt", &installedMap) && installedMap == map)
+      << "a pre-download must leave the installed game as it is";
+
+  const std::string autostart = home_.Join("config/autostart");
+  uint64_t settingsWindow = 0;
+  ASSERT_TRUE(ClickUntilShown(kMainWindowTitle, kSettingsButtonX, kSettingsButtonY, kSettingsTitle, &settingsWindow));
+  ASSERT_TRUE(screen_.ClickAt(settingsWindow, kAutostartBoxX, kAutostartBoxY));
+  ASSERT_TRUE(screen_.ClickAt(settingsWindow, kCloseToTrayX, kCloseToTrayY));
+  KeepScreenshot(settingsWindow, "launcher_settings.png");
+  ASSERT_TRUE(ClickUntilClosed(kSettingsTitle, kSettingsConfirmX, kSettingsConfirmY));
+  Json::Value saved;
+  ASSERT_TRUE(Eventually([&] {
+    std::string text;
+    return ReadWholeFile(launcher_ + "/save/EnvConfig.json", &text) && ParseJson(text, &saved) &&
+           saved["closeToHide"].asBool();
+  }, 10s)) << "closing to the tray was not saved";
+  EXPECT_TRUE(saved["automaticStart"].asBool());
+  EXPECT_EQ(saved["gamePath"].asString(), game_);
+  std::vector<std::string> entries;
+  EXPECT_TRUE(Eventually([&] { return ListFilesRecursive(autostart, {}, &entries) > 0; }, 10s))
+      << "no autostart entry in " << autostart;
+
+  ExitThroughTray();
 }
 
 }  // namespace
