@@ -138,15 +138,20 @@ TEST_F(WindowTest, FolderPickerAnswersLaterOnTheUiLoop) {
   EXPECT_EQ(answers[1], (std::pair<int, std::string>{0, ""}));
 }
 
-TEST_F(WindowTest, BrowserControlLoadsOnlyWebAddressesAndFollowsItsControl) {
-  WriteTheme("b/skin.xml", R"(<Window size="400,300"><VBox>
-      <Control height="50"/><CefControl name="webview"/><Control name="tail" height="40"/></VBox></Window>)");
-  auto form = std::make_unique<TestForm>(*global_, "b", "skin.xml");
+// A form of the skin in `folder` whose "CefControl"s are browser controls.
+TestForm* OpenBrowserForm(GlobalManager& global, const std::string& folder) {
+  auto form = std::make_unique<TestForm>(global, folder, "skin.xml");
   form->factory = [](const std::string& kind) -> std::unique_ptr<Control> {
     if (kind == "CefControl") return std::make_unique<BrowserControl>();
     return nullptr;
   };
-  TestForm* main = WindowImplBase::Create(std::move(form), nullptr);
+  return WindowImplBase::Create(std::move(form), nullptr);
+}
+
+TEST_F(WindowTest, BrowserControlLoadsOnlyWebAddressesAndFollowsItsControl) {
+  WriteTheme("b/skin.xml", R"(<Window size="400,300"><VBox>
+      <Control height="50"/><CefControl name="webview"/><Control name="tail" height="40"/></VBox></Window>)");
+  TestForm* main = OpenBrowserForm(*global_, "b");
   ASSERT_NE(main, nullptr);
   auto* web = main->Find<BrowserControl>("webview");
   ASSERT_NE(web, nullptr);
@@ -179,12 +184,7 @@ TEST_F(WindowTest, DeveloperToolsShowOnlyWhereTheSkinShowsTheirControl) {
   WriteTheme("d/skin.xml", R"(<Window size="400,300"><VBox><CefControl name="webview"/>
       <CefControl name="shown_tools" height="40"/><CefControl name="hidden_tools" height="40" visible="false"/>
       </VBox></Window>)");
-  auto form = std::make_unique<TestForm>(*global_, "d", "skin.xml");
-  form->factory = [](const std::string& kind) -> std::unique_ptr<Control> {
-    if (kind == "CefControl") return std::make_unique<BrowserControl>();
-    return nullptr;
-  };
-  TestForm* main = WindowImplBase::Create(std::move(form), nullptr);
+  TestForm* main = OpenBrowserForm(*global_, "d");
   ASSERT_NE(main, nullptr);
   auto* web = main->Find<BrowserControl>("webview");
   ASSERT_NE(web, nullptr);
