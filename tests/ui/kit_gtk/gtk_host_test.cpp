@@ -75,10 +75,14 @@ struct PageOutcome {
   bool green = false;
   bool red = false;
   bool closed = false;
+  int width = 0;  // the window's size on the screen once the page showed
+  int height = 0;
 };
 
+// Wider and taller than its control: the view must not grow the window.
 constexpr char kGreenPage[] =
-    "<html><body style='margin:0;background:#00ff00'><script>localStorage.setItem('seen', '1')</script></body></html>";
+    "<html><body style='margin:0;background:#00ff00'><div style='width:2000px;height:1500px'></div>"
+    "<script>localStorage.setItem('seen', '1')</script></body></html>";
 
 // The green page over plain HTTP on a loopback port, for the test's life.
 struct GreenPageServer {
@@ -149,6 +153,10 @@ PageOutcome ShowPage(GtkHost& host, GlibMessageLoop& loop, const std::string& ur
     }
     const kit::Micros now = kit::NowMicros();
     if ((outcome.green && outcome.red) || now > deadline || (loadedAt != 0 && now - loadedAt > settle)) {
+      if (window != nullptr) {
+        outcome.width = gdk_window_get_width(window);
+        outcome.height = gdk_window_get_height(window);
+      }
       gtk_window_close(GTK_WINDOW(gtkWindow->toplevel()));
       return;
     }
@@ -172,6 +180,8 @@ TEST_F(GtkHostTest, BrowserControlShowsALoopbackPageAndClosingEndsTheLoop) {
   EXPECT_TRUE(outcome.green) << "the page did not show over the browser control";
   EXPECT_TRUE(outcome.red) << "the skin did not paint around it";
   EXPECT_TRUE(outcome.closed);
+  EXPECT_EQ(outcome.width, 400) << "the page's view grew the window";
+  EXPECT_EQ(outcome.height, 300);
   // The page's storage went to the host's data folder, not the user's own.
   EXPECT_TRUE(std::filesystem::exists(browserData)) << browserData;
 }
