@@ -24,6 +24,7 @@ namespace zrn {
 namespace {
 
 using namespace std::chrono_literals;
+using zrn::test::Eventually;
 
 class ReplaceRun : public ::testing::Test {
  protected:

@@ -24,6 +24,7 @@ namespace zrn::platform {
 namespace {
 
 using namespace std::chrono_literals;
+using zrn::test::Eventually;
 
 constexpr auto kGenerous = 10s;  // a correct peer answers long before this
 
