@@ -20,7 +20,7 @@ GCallback Callback(Fn* fn) {
 GtkBrowserView::GtkBrowserView(GtkWidget* fixed, WebKitWebContext* context, GTlsDatabase* authorities)
     : fixed_(fixed), view_(webkit_web_view_new_with_context(context)), authorities_(authorities) {
   g_object_ref_sink(view_);
-  gtk_fixed_put(GTK_FIXED(fixed_), view_, 0, 0);
+  gtk_layout_put(GTK_LAYOUT(fixed_), view_, 0, 0);
   gtk_widget_set_no_show_all(view_, TRUE);
   Connect();
 }
@@ -92,7 +92,7 @@ bool GtkBrowserView::TrustThroughAuthorities(const char* uri, GTlsCertificate* c
 }
 
 void GtkBrowserView::SetBounds(const Rect& windowRect) {
-  gtk_fixed_move(GTK_FIXED(fixed_), view_, windowRect.left, windowRect.top);
+  gtk_layout_move(GTK_LAYOUT(fixed_), view_, windowRect.left, windowRect.top);
   gtk_widget_set_size_request(view_, std::max(1, windowRect.width()), std::max(1, windowRect.height()));
 }
 

@@ -1,5 +1,5 @@
 // The GTK host's browser view: a WebKitGTK web view placed in the window's
-// GtkFixed over the browser control. Page navigation is allowed to http(s)
+// GtkLayout over the browser control. Page navigation is allowed to http(s)
 // only; links that ask for a new window go to the link-click handler and
 // never open a window. Owned by its BrowserControl.
 #pragma once

@@ -52,12 +52,14 @@ Point PointOf(double x, double y) { return {static_cast<int>(x), static_cast<int
 GtkHostWindow::GtkHostWindow(Window& window)
     : window_(window),
       toplevel_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
-      fixed_(gtk_fixed_new()),
+      // A layout, not a GtkFixed: its size is set, never taken from its
+      // children, so a web view's preferred size cannot grow the window.
+      fixed_(gtk_layout_new(nullptr, nullptr)),
       area_(gtk_drawing_area_new()) {
   gtk_window_set_decorated(GTK_WINDOW(toplevel_), FALSE);
   gtk_window_set_resizable(GTK_WINDOW(toplevel_), FALSE);
   gtk_container_add(GTK_CONTAINER(toplevel_), fixed_);
-  gtk_fixed_put(GTK_FIXED(fixed_), area_, 0, 0);
+  gtk_layout_put(GTK_LAYOUT(fixed_), area_, 0, 0);
   gtk_widget_set_can_focus(area_, TRUE);
   gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                    GDK_LEAVE_NOTIFY_MASK | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
@@ -154,6 +156,8 @@ void GtkHostWindow::Connect() {
 void GtkHostWindow::SetSize(Size size) {
   size_ = size;
   gtk_widget_set_size_request(area_, size.width, size.height);
+  gtk_widget_set_size_request(fixed_, size.width, size.height);
+  gtk_layout_set_size(GTK_LAYOUT(fixed_), static_cast<guint>(size.width), static_cast<guint>(size.height));
   gtk_window_resize(GTK_WINDOW(toplevel_), size.width, size.height);
 }
 

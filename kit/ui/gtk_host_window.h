@@ -1,4 +1,4 @@
-// A window of the GTK host: an undecorated GtkWindow holding a GtkFixed with
+// A window of the GTK host: an undecorated GtkWindow holding a GtkLayout with
 // the drawing area the kit paints into and any native views on top. Turns
 // GTK input into the kit Window's dispatch calls. Owned by its Window.
 #pragma once

@@ -129,6 +129,8 @@ PageOutcome ShowPage(GtkHost& host, GlibMessageLoop& loop, const std::string& ur
   web->AttachLoadEnd([&](const std::string&) {
     outcome.loaded = true;
     if (loadedAt == 0) loadedAt = kit::NowMicros();
+    // A hidden control shows once its page has loaded, as the launcher's news page does.
+    if (!controlVisible) web->SetVisible(true);
   });
   if (!web->LoadUrl(url)) return outcome;
 
@@ -186,15 +188,17 @@ TEST_F(GtkHostTest, BrowserControlShowsALoopbackPageAndClosingEndsTheLoop) {
   EXPECT_TRUE(std::filesystem::exists(browserData)) << browserData;
 }
 
-// A page shown only once it has loaded (the launcher's news page) still loads:
-// the view starts after the window's first frame, not after its control's.
-TEST_F(GtkHostTest, HiddenBrowserControlStillLoadsItsPage) {
+// A page shown only once it has loaded (the launcher's news page) still loads,
+// shows, and leaves the window its size: the view starts after the window's
+// first frame, not after its control's.
+TEST_F(GtkHostTest, BrowserControlHiddenUntilItsPageLoadsShowsIt) {
   GreenPageServer server;
   GtkHost host;
-  const PageOutcome outcome =
-      ShowPage(host, loop_, server.url(), 500'000, false);
+  const PageOutcome outcome = ShowPage(host, loop_, server.url(), 20'000'000, false);
   EXPECT_TRUE(outcome.loaded);
-  EXPECT_FALSE(outcome.green);
+  EXPECT_TRUE(outcome.green);
+  EXPECT_EQ(outcome.width, 400) << "the page's view grew the window";
+  EXPECT_EQ(outcome.height, 300);
 }
 
 // An HTTPS page whose certificate comes from the operator's own authority
