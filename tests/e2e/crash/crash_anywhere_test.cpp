@@ -29,9 +29,9 @@
 #include "tests/support/fault_server.h"
 #include "tests/support/launcher_process.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/publishing/test_release.h"
 #include "tests/support/temp_folder.h"
 #include "tools/publish/gate_writer.h"
-#include "tools/publish/release_publisher.h"
 
 namespace zrn::test {
 namespace {
@@ -46,25 +46,18 @@ constexpr uint32_t kSeed = 14;
 constexpr int64_t kRateBytesPerSecond = 1048576;  // nginx limit_rate of every game file
 constexpr int64_t kSegmentLength = 33554432;
 
-std::string Seeded(size_t length, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::string bytes(length, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(random() & 0xff);
-  return bytes;
-}
-
 std::map<std::string, std::string> OldRelease() {
   std::map<std::string, std::string> files = {
-      {"ZERATHYN.exe", Seeded(200000, 1)},
-      {"ZERATHYN_Data/level0", Seeded(1500000, 2)},
-      {"ZERATHYN_Data/level1", Seeded(1000000, 3)},
-      {"ZERATHYN_Data/sharedassets0.assets", Seeded(1200000, 4)},
-      {"ZERATHYN_Data/Resources/unity_default_resources", Seeded(300000, 5)},
+      {"ZERATHYN.exe", SeededBytes(200000, 1)},
+      {"ZERATHYN_Data/level0", SeededBytes(1500000, 2)},
+      {"ZERATHYN_Data/level1", SeededBytes(1000000, 3)},
+      {"ZERATHYN_Data/sharedassets0.assets", SeededBytes(1200000, 4)},
+      {"ZERATHYN_Data/Resources/unity_default_resources", SeededBytes(300000, 5)},
   };
   for (int i = 0; i < 16; ++i) {
     char name[64];
     std::snprintf(name, sizeof name, "ZERATHYN_Data/StreamingAssets/bundle_%02d", i);
-    files[name] = Seeded(20000, 100 + i);
+    files[name] = SeededBytes(20000, 100 + i);
   }
   return files;
 }
@@ -77,11 +70,11 @@ std::map<std::string, std::string> NewRelease() {
     std::string& bytes = files[name];
     for (size_t i = 0; i < bytes.size(); i += 7919) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
   }
-  files["ZERATHYN_Data/sharedassets1.assets"] = Seeded(1200000, 40);
+  files["ZERATHYN_Data/sharedassets1.assets"] = SeededBytes(1200000, 40);
   for (int i = 0; i < 20; ++i) {
     char name[64];
     std::snprintf(name, sizeof name, "ZERATHYN_Data/StreamingAssets/bundle_%02d", i);
-    if (i < 8 || i >= 16) files[name] = Seeded(20000, 200 + i);
+    if (i < 8 || i >= 16) files[name] = SeededBytes(20000, 200 + i);
   }
   return files;
 }
@@ -238,16 +231,7 @@ class CrashAnywhere : public ::testing::Test {
 
   void Publish(const std::string& version, const std::map<std::string, std::string>& files,
                std::vector<std::string> patchFrom) {
-    TempFolder staging;
-    for (const auto& [name, bytes] : files) staging.WriteFile(name, bytes);
-    publish::ReleaseRequest request;
-    request.root = served_.path();
-    request.version = version;
-    request.files = staging.path();
-    request.patch_from = std::move(patchFrom);
-    publish::ReleaseSummary summary;
-    std::string error;
-    ASSERT_TRUE(publish::ReleasePublisher(nullptr).Publish(request, &summary, &error)) << error;
+    PublishRelease(served_.path(), version, files, std::move(patchFrom));
   }
 
   // A launcher folder of its own for the run; for an update, the old release

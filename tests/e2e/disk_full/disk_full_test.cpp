@@ -17,7 +17,6 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <random>
 #include <thread>
 
 #include "patch/file_io.h"
@@ -28,9 +27,9 @@
 #include "tests/support/fault_server.h"
 #include "tests/support/launcher_process.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/publishing/test_release.h"
 #include "tests/support/temp_folder.h"
 #include "tools/publish/gate_writer.h"
-#include "tools/publish/release_publisher.h"
 
 namespace zrn::test {
 namespace {
@@ -38,25 +37,18 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string Seeded(size_t length, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::string bytes(length, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(random() & 0xff);
-  return bytes;
-}
-
 std::map<std::string, std::string> OldRelease() {
-  return {{"ZERATHYN.exe", Seeded(100000, 1)},
-          {"ZERATHYN_Data/level0", Seeded(600000, 2)},
-          {"ZERATHYN_Data/sharedassets0.assets", Seeded(500000, 3)}};
+  return {{"ZERATHYN.exe", SeededBytes(100000, 1)},
+          {"ZERATHYN_Data/level0", SeededBytes(600000, 2)},
+          {"ZERATHYN_Data/sharedassets0.assets", SeededBytes(500000, 3)}};
 }
 
 std::map<std::string, std::string> NewRelease() {
   auto files = OldRelease();
   std::string& level = files["ZERATHYN_Data/level0"];
   for (size_t i = 0; i < level.size(); i += 4999) level[i] = static_cast<char>(level[i] ^ 0x5a);
-  files["ZERATHYN_Data/sharedassets1.assets"] = Seeded(1000000, 30);
-  files["ZERATHYN_Data/level1"] = Seeded(300000, 31);
+  files["ZERATHYN_Data/sharedassets1.assets"] = SeededBytes(1000000, 30);
+  files["ZERATHYN_Data/level1"] = SeededBytes(300000, 31);
   return files;
 }
 
@@ -111,16 +103,7 @@ class DiskFull : public ::testing::Test {
 
   void Publish(const std::string& version, const std::map<std::string, std::string>& files,
                std::vector<std::string> patchFrom) {
-    TempFolder staging;
-    for (const auto& [name, bytes] : files) staging.WriteFile(name, bytes);
-    publish::ReleaseRequest request;
-    request.root = served_.path();
-    request.version = version;
-    request.files = staging.path();
-    request.patch_from = std::move(patchFrom);
-    publish::ReleaseSummary summary;
-    std::string error;
-    ASSERT_TRUE(publish::ReleasePublisher(nullptr).Publish(request, &summary, &error)) << error;
+    PublishRelease(served_.path(), version, files, std::move(patchFrom));
   }
 
   // launcher.exe and its settings in the launcher folder, the old release

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <random>
 
 #include "kit/ui/button.h"
 #include "kit/ui/input_simulator.h"
@@ -19,10 +18,10 @@
 #include "patch/md5.h"
 #include "states/state_names.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/publishing/test_release.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/predownload/predownload_fixture.h"
 #include "tools/publish/gate_writer.h"
-#include "tools/publish/release_publisher.h"
 #include "ui/pre_download_names.h"
 #include "ui/pre_download_tab_panel.h"
 #include "ui/predlc_tab.h"
@@ -31,22 +30,15 @@
 namespace zrn::ui::test {
 namespace {
 
-std::string Seeded(size_t length, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::string bytes(length, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(random() & 0xff);
-  return bytes;
-}
-
 std::map<std::string, std::string> ReleaseN() {
-  return {{"ZERATHYN.exe", Seeded(20000, 1)}, {"ZERATHYN_Data/level0", Seeded(300000, 2)}, {"notes.txt", "first"}};
+  return {{"ZERATHYN.exe", zrn::test::SeededBytes(20000, 1)}, {"ZERATHYN_Data/level0", zrn::test::SeededBytes(300000, 2)}, {"notes.txt", "first"}};
 }
 
 std::map<std::string, std::string> ReleaseNext() {
   auto files = ReleaseN();
   files["ZERATHYN_Data/level0"][1000] ^= 0x5a;
   files["notes.txt"] = "second notes";
-  files["ZERATHYN_Data/level1"] = Seeded(2000000, 4);
+  files["ZERATHYN_Data/level1"] = zrn::test::SeededBytes(2000000, 4);
   return files;
 }
 
@@ -66,16 +58,7 @@ class PanelPreDownload : public PreDownloadUiTest {
   }
 
   void Publish(const std::string& version, const std::map<std::string, std::string>& files) {
-    zrn::test::TempFolder staging;
-    for (const auto& [name, bytes] : files) staging.WriteFile(name, bytes);
-    publish::ReleaseRequest request;
-    request.root = served_.path();
-    request.kind = publish::ReleaseKind::kGame;
-    request.version = version;
-    request.files = staging.path();
-    publish::ReleaseSummary summary;
-    std::string error;
-    ASSERT_TRUE(publish::ReleasePublisher(nullptr).Publish(request, &summary, &error)) << error;
+    zrn::test::PublishRelease(served_.path(), version, files);
   }
 
   void WriteGate(const std::string& current, const std::string& next, bool includeMap) {

@@ -17,9 +17,9 @@
 #include "platform/window_registry.h"
 #include "tests/support/eventually.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/publishing/test_release.h"
 #include "tests/support/temp_folder.h"
 #include "tools/publish/gate_writer.h"
-#include "tools/publish/release_publisher.h"
 
 namespace zrn::test {
 namespace {
@@ -57,16 +57,10 @@ class GameInstall : public ::testing::Test {
   void Publish() {
     std::string fakeGame;
     ASSERT_TRUE(ReadWholeFile(BinDir() + "/zrn-fake-game", &fakeGame));
-    TempFolder files;
-    files.WriteFile("ZERATHYN.exe", fakeGame);
-    files.WriteFile("ZERATHYN_Data/level0", std::string(100000, 'L'));
-    publish::ReleaseRequest release;
-    release.root = served_.path();
-    release.version = "1_0_0";
-    release.files = files.path();
-    publish::ReleaseSummary summary;
+    PublishRelease(served_.path(), "1_0_0",
+                   {{"ZERATHYN.exe", fakeGame}, {"ZERATHYN_Data/level0", std::string(100000, 'L')}});
+    ASSERT_FALSE(HasFatalFailure());
     std::string error, path;
-    ASSERT_TRUE(publish::ReleasePublisher(nullptr).Publish(release, &summary, &error)) << error;
     publish::GateRequest gate;
     gate.root = served_.path();
     gate.bases = {nginx_->BaseUrl()};

@@ -16,7 +16,6 @@
 #include <functional>
 #include <future>
 #include <mutex>
-#include <random>
 #include <thread>
 
 #include "app/launcher_context.h"
@@ -30,9 +29,9 @@
 #include "states/state_names.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/publishing/test_release.h"
 #include "tests/support/temp_folder.h"
 #include "tools/publish/gate_writer.h"
-#include "tools/publish/release_publisher.h"
 
 namespace zrn::test {
 namespace {
@@ -45,15 +44,8 @@ constexpr char kTarget[] = "ZERATHYN_Data/level0";  // the file the faults hit
 constexpr char kTargetPath[] = "game/1_0_0/ZERATHYN_Data/level0";
 constexpr char kGatePath[] = "gate/get/urls";
 
-std::string Seeded(size_t length, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::string bytes(length, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(random() & 0xff);
-  return bytes;
-}
-
 std::map<std::string, std::string> Release() {
-  return {{"ZERATHYN.exe", Seeded(20000, 1)}, {kTarget, Seeded(300000, 2)}, {"notes.txt", "notes"}};
+  return {{"ZERATHYN.exe", SeededBytes(20000, 1)}, {kTarget, SeededBytes(300000, 2)}, {"notes.txt", "notes"}};
 }
 
 // Stands in for the UI thread: receives the main window's messages and
@@ -247,16 +239,7 @@ class ServerFaultMatrix : public ::testing::Test {
 
   void Publish(const std::string& version, const std::map<std::string, std::string>& files,
                std::vector<std::string> patchFrom) {
-    TempFolder staging;
-    for (const auto& [name, bytes] : files) staging.WriteFile(name, bytes);
-    publish::ReleaseRequest request;
-    request.root = served_.path();
-    request.version = version;
-    request.files = staging.path();
-    request.patch_from = std::move(patchFrom);
-    publish::ReleaseSummary summary;
-    std::string error;
-    ASSERT_TRUE(publish::ReleasePublisher(nullptr).Publish(request, &summary, &error)) << error;
+    PublishRelease(served_.path(), version, files, std::move(patchFrom));
   }
 
   TempHome home_;

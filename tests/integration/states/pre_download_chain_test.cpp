@@ -12,7 +12,6 @@
 #include <optional>
 #include <future>
 #include <mutex>
-#include <random>
 #include <thread>
 
 #include "app/launcher_context.h"
@@ -26,6 +25,7 @@
 #include "states/pre_download_state.h"
 #include "states/state_names.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/publishing/test_release.h"
 #include "tests/support/temp_folder.h"
 #include "tools/publish/gate_writer.h"
 #include "tools/publish/release_publisher.h"
@@ -37,16 +37,9 @@ namespace {
 using publish::ReleaseKind;
 using namespace std::chrono_literals;
 
-std::string Seeded(size_t length, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::string bytes(length, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(random() & 0xff);
-  return bytes;
-}
-
 std::map<std::string, std::string> ReleaseN() {
-  return {{"ZERATHYN.exe", Seeded(20000, 1)},
-          {"ZERATHYN_Data/level0", Seeded(300000, 2)},
+  return {{"ZERATHYN.exe", SeededBytes(20000, 1)},
+          {"ZERATHYN_Data/level0", SeededBytes(300000, 2)},
           {"notes.txt", "first notes"}};
 }
 
@@ -56,7 +49,7 @@ std::map<std::string, std::string> ReleaseNext() {
   for (size_t i = 0; i < level.size(); i += 5000) level[i] = 'X';
   files["notes.txt"] = "second notes, a little longer";
   // Large enough that a capped transfer cannot finish within one read.
-  files["ZERATHYN_Data/level1"] = Seeded(3000000, 4);
+  files["ZERATHYN_Data/level1"] = SeededBytes(3000000, 4);
   files["ZERATHYN_Data/level1_copy"] = files["ZERATHYN_Data/level1"];
   return files;
 }
@@ -156,17 +149,7 @@ class PreDownloadChainTest : public ::testing::Test {
 
   void Publish(const std::string& version, const std::map<std::string, std::string>& files,
                std::vector<std::string> patchFrom = {}) {
-    TempFolder staging;
-    for (const auto& [name, bytes] : files) staging.WriteFile(name, bytes);
-    publish::ReleaseRequest request;
-    request.root = served_.path();
-    request.kind = ReleaseKind::kGame;
-    request.version = version;
-    request.files = staging.path();
-    request.patch_from = std::move(patchFrom);
-    publish::ReleaseSummary summary;
-    std::string error;
-    ASSERT_TRUE(publish::ReleasePublisher(nullptr).Publish(request, &summary, &error)) << error;
+    PublishRelease(served_.path(), version, files, std::move(patchFrom));
   }
 
   void WriteGate(const std::string& current, const std::string& next, int patchOption, bool includeMap = false) {

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <future>
-#include <random>
 #include <thread>
 
 #include "app/launcher_context.h"
@@ -19,6 +18,7 @@
 #include "patch/path_util.h"
 #include "states/state_names.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/publishing/test_release.h"
 #include "tests/support/temp_folder.h"
 #include "tools/publish/gate_writer.h"
 #include "tools/publish/release_publisher.h"
@@ -27,13 +27,6 @@ namespace zrn::test {
 namespace {
 
 using publish::ReleaseKind;
-
-std::string Seeded(size_t length, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::string bytes(length, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(random() & 0xff);
-  return bytes;
-}
 
 class StateChainTest : public ::testing::Test {
  protected:
@@ -57,17 +50,7 @@ class StateChainTest : public ::testing::Test {
   // Publishes `files` (relative name -> bytes) as a release.
   void PublishRelease(ReleaseKind kind, const std::string& version, const std::map<std::string, std::string>& files,
                       std::vector<std::string> patchFrom = {}) {
-    TempFolder staging;
-    for (const auto& [name, bytes] : files) staging.WriteFile(name, bytes);
-    publish::ReleaseRequest request;
-    request.root = served_.path();
-    request.kind = kind;
-    request.version = version;
-    request.files = staging.path();
-    request.patch_from = std::move(patchFrom);
-    publish::ReleaseSummary summary;
-    std::string error;
-    ASSERT_TRUE(publish::ReleasePublisher(nullptr).Publish(request, &summary, &error)) << error;
+    zrn::test::PublishRelease(served_.path(), version, files, std::move(patchFrom), kind);
   }
 
   void WriteGate(const std::string& gameVersion, const std::string& launcherVersion = "") {
@@ -158,9 +141,9 @@ class StateChainTest : public ::testing::Test {
 };
 
 std::map<std::string, std::string> FirstRelease() {
-  return {{"ZERATHYN.exe", Seeded(20000, 1)},
-          {"ZERATHYN_Data/level0", Seeded(300000, 2)},
-          {"ZERATHYN_Data/Resources/unity_default_resources", Seeded(5000, 3)},
+  return {{"ZERATHYN.exe", SeededBytes(20000, 1)},
+          {"ZERATHYN_Data/level0", SeededBytes(300000, 2)},
+          {"ZERATHYN_Data/Resources/unity_default_resources", SeededBytes(5000, 3)},
           {"notes.txt", "first notes"}};
 }
 
@@ -169,7 +152,7 @@ std::map<std::string, std::string> SecondRelease() {
   std::string& level = files["ZERATHYN_Data/level0"];
   for (size_t i = 0; i < level.size(); i += 5000) level[i] = 'X';
   files["notes.txt"] = "second notes, a little longer";
-  files["ZERATHYN_Data/level1"] = Seeded(40000, 4);
+  files["ZERATHYN_Data/level1"] = SeededBytes(40000, 4);
   return files;
 }
 
@@ -239,7 +222,7 @@ TEST_F(StateChainTest, APatchOnAChangedOldFileIsNotInstalledAndHealsOnTheNextChe
   ASSERT_EQ(WaitForChainEnd(), states::kTypeEnterGame);
   ASSERT_EQ(CheckGameAndWait(), states::kTypeEnterGame) << ErrorText();
   std::string changed = FirstRelease()["ZERATHYN_Data/level0"];
-  changed.replace(1000, 20000, Seeded(20000, 77));
+  changed.replace(1000, 20000, SeededBytes(20000, 77));
   ASSERT_TRUE(WriteWholeFile(game_ + "/ZERATHYN_Data/level0", changed));
 
   PublishRelease(ReleaseKind::kGame, "1_0_1", SecondRelease(), {"1_0_0"});

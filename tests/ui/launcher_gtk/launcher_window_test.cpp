@@ -22,9 +22,9 @@
 #include "platform/window_registry.h"
 #include "tests/support/eventually.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/publishing/test_release.h"
 #include "tests/support/temp_folder.h"
 #include "tools/publish/gate_writer.h"
-#include "tools/publish/release_publisher.h"
 #include "tools/xscreen/x_screen.h"
 
 namespace zrn::test {
@@ -120,15 +120,7 @@ class LauncherWindow : public ::testing::Test {
   }
 
   void PublishGame(const std::string& version, const std::map<std::string, std::string>& files) {
-    TempFolder staging;
-    for (const auto& [name, bytes] : files) staging.WriteFile(name, bytes);
-    publish::ReleaseRequest release;
-    release.root = served_.path();
-    release.version = version;
-    release.files = staging.path();
-    publish::ReleaseSummary summary;
-    std::string error;
-    ASSERT_TRUE(publish::ReleasePublisher(nullptr).Publish(release, &summary, &error)) << error;
+    PublishRelease(served_.path(), version, files);
   }
 
   void WriteGate(const std::string& current, const std::string& next) {

@@ -1,0 +1,25 @@
+// Releases for tests: seeded file contents, and a folder of files published
+// under a served root by the publishing tool, as an operator publishes them.
+// Test thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tools/publish/release_publisher.h"
+
+namespace zrn::test {
+
+// `length` pseudo-random bytes, the same for the same `seed`.
+[[nodiscard]] std::string SeededBytes(size_t length, uint32_t seed);
+
+// Publishes `files` (relative name -> bytes) as release `version` of `kind`
+// under `root`, with patches from each version of `patchFrom`; a failure is
+// a fatal test failure.
+void PublishRelease(const std::string& root, const std::string& version,
+                    const std::map<std::string, std::string>& files, std::vector<std::string> patchFrom = {},
+                    publish::ReleaseKind kind = publish::ReleaseKind::kGame);
+
+}  // namespace zrn::test
