@@ -67,12 +67,32 @@ WebKitWebContext* GtkHost::BrowserContext() {
   return browserContext_;
 }
 
-std::unique_ptr<TrayIcon> GtkHost::CreateTrayIcon(const std::string& id) {
-  // The indicator library crashes without a session bus (a bare X session);
-  // the launcher then simply has no tray icon.
+namespace {
+
+// Whether the session bus has a tray host (a StatusNotifier watcher).
+bool SessionHasTrayHost() {
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (bus == nullptr) return std::make_unique<HeadlessTrayIcon>();
+  if (bus == nullptr) return false;
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000,
+      nullptr, nullptr);
+  gboolean owned = FALSE;
+  if (reply != nullptr) {
+    g_variant_get(reply, "(b)", &owned);
+    g_variant_unref(reply);
+  }
   g_object_unref(bus);
+  return owned != FALSE;
+}
+
+}  // namespace
+
+std::unique_ptr<TrayIcon> GtkHost::CreateTrayIcon(const std::string& id) {
+  // The indicator library crashes without a session bus (a bare X session),
+  // and intermittently in its fallback when the bus has no tray host; the
+  // launcher then simply has no tray icon.
+  if (!SessionHasTrayHost()) return std::make_unique<HeadlessTrayIcon>();
   return std::make_unique<GtkTrayIcon>(id);
 }
 
