@@ -41,6 +41,14 @@ bool LauncherProcess::AskForGameCheck(const std::function<bool()>& started, int 
   }, limit);
 }
 
+int ErrorBoxRecords(const std::vector<RecordedRequest>& records) {
+  int count = 0;
+  for (const RecordedRequest& record : records) {
+    if (record.body.find("\"exception\"") != std::string::npos) ++count;
+  }
+  return count;
+}
+
 size_t CountRequests(const std::string& accessLog, const std::string& uri) {
   const std::string quoted = "\"" + uri + "\"";
   size_t count = 0;

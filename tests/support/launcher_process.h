@@ -8,6 +8,9 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "tests/support/fault_server.h"
 
 namespace zrn::test {
 
@@ -32,6 +35,9 @@ class LauncherProcess {
  private:
   pid_t pid_ = -1;
 };
+
+// How many of the collector's telemetry records report the error box.
+[[nodiscard]] int ErrorBoxRecords(const std::vector<RecordedRequest>& records);
 
 // How many requests for exactly `uri` an nginx access log holds.
 [[nodiscard]] size_t CountRequests(const std::string& accessLog, const std::string& uri);

@@ -312,13 +312,7 @@ class CrashAnywhere : public ::testing::Test {
         << "the launcher never started the game check";
   }
 
-  int ErrorBoxes() {
-    int count = 0;
-    for (const RecordedRequest& request : collector_.Requests()) {
-      if (request.body.find("\"exception\"") != std::string::npos) ++count;
-    }
-    return count;
-  }
+  int ErrorBoxes() { return ErrorBoxRecords(collector_.Requests()); }
 
   bool Finished() {
     std::string map;

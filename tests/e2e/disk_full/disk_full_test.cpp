@@ -142,13 +142,7 @@ class DiskFull : public ::testing::Test {
         << "the launcher never started the game check";
   }
 
-  int ErrorBoxes() {
-    int count = 0;
-    for (const RecordedRequest& request : collector_.Requests()) {
-      if (request.body.find("\"exception\"") != std::string::npos) ++count;
-    }
-    return count;
-  }
+  int ErrorBoxes() { return ErrorBoxRecords(collector_.Requests()); }
 
   // What the launcher left behind, for a failure's message.
   std::string Describe() {

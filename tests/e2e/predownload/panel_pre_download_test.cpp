@@ -74,18 +74,7 @@ class PanelPreDownload : public PreDownloadUiTest {
 
   // The launcher as launcher.exe starts it, with the panel in its main window.
   void StartLauncher() {
-    ContextOptions options;
-    options.launcherFolder = Launcher();
-    options.root = Launcher();
-    options.localeLanguage = [] { return 0; };
-    context_->Init(options);
-    global_->SetChannel(context_->channel());
-    resources_ = std::make_unique<SkinResources>(*global_, *context_, Launcher(), std::string_view());
-    ASSERT_TRUE(resources_->Startup(context_->settings().languageCode));
-    ASSERT_TRUE(resources_->LoadCommonConfig());
-    dialogs_ = std::make_unique<DialogService>(*global_, [this]() -> kit::ui::Window* { return main_; });
-    context_->SetDialogPresenter(dialogs_.get());
-    context_->SetTextLookup([this](const std::string& id) { return resources_->TextOnAnyThread(id); });
+    InitContext();
     StartWorker();
     OpenWithPanel();
     ASSERT_TRUE(WaitForRest());

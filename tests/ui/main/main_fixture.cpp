@@ -38,6 +38,10 @@ void MainUiTest::StartContext(bool firstRun) {
   if (!firstRun && !FileExists(Launcher("save/EnvConfig.json"))) WriteSettings(false);
   // A gate nobody listens on: the start-up check fails at once and rests.
   home_.WriteFile("launcher/save/setting.json", R"({"GateURLs": ["http://127.0.0.1:9/gate/"]})");
+  InitContext();
+}
+
+void MainUiTest::InitContext() {
   ContextOptions options;
   options.launcherFolder = Launcher();
   options.root = Launcher();

@@ -29,6 +29,9 @@ class MainUiTest : public ::testing::Test {
 
   // Context start-up (settings as a first run when `firstRun`), skin.
   void StartContext(bool firstRun = false);
+  // The context, skin and dialogs as launcher.exe starts them, from the
+  // launcher folder's settings as they are.
+  void InitContext();
   // The worker thread with the state machine.
   void StartWorker();
   // Opens the main window with recording hooks.
