@@ -50,7 +50,7 @@ bool WriteAt(int fd, const uint8_t* buffer, size_t length, int64_t offset) {
 class StreamingRun {
  public:
   StreamingRun(const PatchPayload& payload, const pf::PayloadHeader& header, int old_fd,
-               int64_t old_size, int new_fd, uint8_t* work, uint8_t* old_bytes)
+               int64_t old_size, int new_fd, uint8_t* work, uint8_t* old_bytes, int64_t buffer_size)
       : header_(header),
         control_(payload.bytes.get() + pf::kPayloadHeaderSize, header.control_length),
         difference_(payload.bytes.get() + pf::kPayloadHeaderSize + header.control_length,
@@ -63,7 +63,8 @@ class StreamingRun {
         old_size_(old_size),
         new_fd_(new_fd),
         work_(work),
-        old_bytes_(old_bytes) {}
+        old_bytes_(old_bytes),
+        buffer_size_(buffer_size) {}
 
   // Returns the detail code: kDetailNone when the whole new file was written.
   int32_t Run() {
@@ -95,14 +96,14 @@ class StreamingRun {
   // exit flag is looked at after every whole chunk.
   bool Produce(int64_t new_pos, int64_t old_pos, int64_t length, BlockReader* source, bool with_old) {
     for (int64_t done = 0; done < length;) {
-      const int64_t chunk = std::min<int64_t>(pf::kWorkBufferSize, length - done);
+      const int64_t chunk = std::min(buffer_size_, length - done);
       const uint8_t* bytes = nullptr;
       if (!source->Take(chunk, &bytes)) return false;
       std::copy(bytes, bytes + chunk, work_);
       if (with_old && !AddOld(old_pos + done, chunk)) return false;
       if (!WriteAt(new_fd_, work_, chunk, new_pos + done)) return false;
       done += chunk;
-      if (chunk == static_cast<int64_t>(pf::kWorkBufferSize) && ExitRequested()) return false;
+      if (chunk == buffer_size_ && ExitRequested()) return false;
     }
     return true;
   }
@@ -129,6 +130,7 @@ class StreamingRun {
   int new_fd_;
   uint8_t* work_;
   uint8_t* old_bytes_;
+  int64_t buffer_size_;
 };
 
 // Creates (replacing) the new file. Refuses a path that is the old file itself:
@@ -151,6 +153,11 @@ UniqueFd CreateNewFile(const std::string& path, const struct stat& old_info) {
 
 int32_t ApplyPatchFile(const std::string& old_path, const std::string& new_path,
                        const std::string& patch_path, int32_t* detail) {
+  return ApplyPatchFileWithBuffers(old_path, new_path, patch_path, detail, pf::kWorkBufferSize);
+}
+
+int32_t ApplyPatchFileWithBuffers(const std::string& old_path, const std::string& new_path,
+                                  const std::string& patch_path, int32_t* detail, size_t buffer_size) {
   *detail = kDetailNone;
   PatchPayload payload;
   {
@@ -181,12 +188,13 @@ int32_t ApplyPatchFile(const std::string& old_path, const std::string& new_path,
       length) {
     return kApplyDifferencePastPayload;
   }
-  std::unique_ptr<uint8_t[]> work(new (std::nothrow) uint8_t[pf::kWorkBufferSize]);
+  std::unique_ptr<uint8_t[]> work(new (std::nothrow) uint8_t[buffer_size]);
   if (!work) return kApplyFirstBufferFailed;
-  std::unique_ptr<uint8_t[]> old_bytes(new (std::nothrow) uint8_t[pf::kWorkBufferSize]);
+  std::unique_ptr<uint8_t[]> old_bytes(new (std::nothrow) uint8_t[buffer_size]);
   if (!old_bytes) return kApplySecondBufferFailed;
 
-  StreamingRun run(payload, header, old_file.get(), old_size, new_file.get(), work.get(), old_bytes.get());
+  StreamingRun run(payload, header, old_file.get(), old_size, new_file.get(), work.get(), old_bytes.get(),
+                   static_cast<int64_t>(buffer_size));
   *detail = run.Run();
   return *detail == kDetailNone ? kApplyOk : kApplyFailed;
 }

@@ -4,6 +4,7 @@
 // between chunks and entries so that the user's exit interrupts a long run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -38,5 +39,11 @@ enum ApplyPatchDetail : int32_t {
 // new path naming the old file itself is refused with kApplyNewUncreatable.
 [[nodiscard]] int32_t ApplyPatchFile(const std::string& old_path, const std::string& new_path,
                                      const std::string& patch_path, int32_t* detail);
+
+// The same with work buffers of `buffer_size` (> 0) bytes each instead of
+// 50 MiB: tests and fuzzing reach the chunked runs with small files this way.
+[[nodiscard]] int32_t ApplyPatchFileWithBuffers(const std::string& old_path, const std::string& new_path,
+                                                const std::string& patch_path, int32_t* detail,
+                                                size_t buffer_size);
 
 }  // namespace zrn

@@ -4,7 +4,7 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]   each target SECONDS long (default 1200),
 #                                            then a table of runs, seconds and findings
-#   scripts/fuzz.sh ci                       each target a few seconds through CTest (label fuzz)
+#   scripts/fuzz.sh ci                       each target a short fixed run through CTest (label fuzz)
 #
 # ZRN_FUZZ_RUNS=N stops a target after N runs (before SECONDS are up);
 # ZRN_FUZZ_NO_BUILD=1 runs the targets already built;

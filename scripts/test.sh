@@ -24,8 +24,7 @@ if ctest --test-dir "$build" -N -L ui | grep -q "Total Tests: [1-9]"; then
   xvfb-run -a -s "-screen 0 1600x900x24" \
     ctest --test-dir "$build" --output-on-failure --timeout 300 -L ui "$@" || status=$?
 fi
-# The fuzz targets, a few seconds each from their seed corpora (clang build).
-# A short random run is not reproducible, so a finding is reported here (its
-# input is saved under build-fuzz/fuzz/artifacts) without failing the suite.
-bash "$root/scripts/fuzz.sh" ci || echo "test.sh: a fuzz target reported a finding; see the output above"
+# The fuzz targets, a short fixed run each from their seeds (clang build); a
+# finding fails the suite and its input is saved under build-fuzz/fuzz/artifacts.
+bash "$root/scripts/fuzz.sh" ci || status=$?
 exit $status

@@ -5,6 +5,8 @@
 // that mutations reach the control, difference and extra blocks rather than
 // dying in zlib (the patch_payload target covers the packing). Both appliers
 // must agree on success and, when they succeed, on every byte of the result.
+// The streaming applier runs with small work buffers: its chunked runs are
+// reached with small inputs, and no run pays for 2 x 50 MiB under ASan.
 #include <zlib.h>
 
 #include <cstdio>
@@ -24,6 +26,9 @@ namespace pf = zrn::patch_format;
 // Above this declared new size the in-memory applier is left out: it
 // allocates the whole new file up front, which only measures the allocator.
 constexpr int64_t kInMemoryLimit = int64_t{1} << 24;
+
+// Odd, so chunk edges fall anywhere in a run.
+constexpr size_t kWorkBufferSize = 4093;
 
 std::string PatchFile(std::string_view payload) {
   uLongf packed_length = compressBound(payload.size());
@@ -66,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::remove(in_memory_path.c_str());
 
   int32_t detail = 0;
-  const int32_t streamed = zrn::ApplyPatchFile(old_path, streamed_path, patch_path, &detail);
+  const int32_t streamed =
+      zrn::ApplyPatchFileWithBuffers(old_path, streamed_path, patch_path, &detail, kWorkBufferSize);
   if (streamed != zrn::kApplyOk && streamed != zrn::kApplyFailed && detail != 0 &&
       streamed != zrn::kApplyPatchUnreadable) {
     zrn::fuzz::Fail("a detail code without a failed run");

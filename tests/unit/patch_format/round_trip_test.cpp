@@ -88,6 +88,13 @@ TEST(RoundTripTest, GeneratedPatchesRebuildTheNewFileWithBothAppliers) {
     ASSERT_EQ(ApplyPatchFile(folder.Join("old"), folder.Join("streamed"), folder.Join("p.patch"), &detail), 0)
         << detail;
     EXPECT_TRUE(folder.ReadFile("streamed") == pair.new_bytes);
+    // Buffers far smaller than the runs: every difference and extra run is
+    // produced in many chunks, with old-file reads crossing its end.
+    ASSERT_EQ(ApplyPatchFileWithBuffers(folder.Join("old"), folder.Join("chunked"), folder.Join("p.patch"), &detail,
+                                        997),
+              0)
+        << detail;
+    EXPECT_TRUE(folder.ReadFile("chunked") == pair.new_bytes);
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(ApplyPatchInMemory(folder.Join("old"), folder.Join("in_memory"), folder.Join("p.patch")), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
