@@ -27,6 +27,7 @@
 #include "states/version_map.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fault_server.h"
+#include "tests/support/job_accounting/job_accounting.h"
 #include "tests/support/launcher_process.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/publishing/test_release.h"
@@ -44,7 +45,6 @@ constexpr char kNew[] = "1_0_1";
 constexpr int kRuns = 20;
 constexpr uint32_t kSeed = 14;
 constexpr int64_t kRateBytesPerSecond = 1048576;  // nginx limit_rate of every game file
-constexpr int64_t kSegmentLength = 33554432;
 
 std::map<std::string, std::string> OldRelease() {
   std::map<std::string, std::string> files = {
@@ -115,75 +115,6 @@ std::vector<Moment> PlanMoments() {
   return moments;
 }
 
-// One request of the access log.
-struct Served {
-  int64_t connection = 0;  // nginx's serial: later connections have higher ones
-  std::string uri;
-  int64_t start = 0;
-  int64_t bytes = 0;
-};
-
-std::vector<Served> ParseAccessLog(const std::string& log, size_t fromLine) {
-  std::vector<Served> served;
-  std::istringstream lines(log);
-  std::string line;
-  for (size_t number = 0; std::getline(lines, line); ++number) {
-    if (number < fromLine) continue;
-    // <conn> <proto> <status> <method> "<uri>" "<range>" <bytes>
-    const size_t uriOpen = line.find('"');
-    const size_t uriClose = line.find('"', uriOpen + 1);
-    const size_t rangeOpen = line.find('"', uriClose + 1);
-    const size_t rangeClose = line.find('"', rangeOpen + 1);
-    if (rangeClose == std::string::npos) continue;
-    Served entry;
-    entry.connection = std::stoll(line);
-    entry.uri = line.substr(uriOpen + 1, uriClose - uriOpen - 1);
-    const std::string range = line.substr(rangeOpen + 1, rangeClose - rangeOpen - 1);
-    if (range.rfind("bytes=", 0) == 0) entry.start = std::stoll(range.substr(6));
-    entry.bytes = std::stoll(line.substr(rangeClose + 1));
-    served.push_back(entry);
-  }
-  return served;
-}
-
-size_t LineCount(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
-
-// Bytes of each file served more than once (overlapping ranges).
-int64_t BytesServedTwice(const std::vector<Served>& served) {
-  std::map<std::string, std::vector<std::pair<int64_t, int64_t>>> ranges;
-  for (const Served& entry : served) {
-    if (entry.bytes > 0) ranges[entry.uri].push_back({entry.start, entry.start + entry.bytes});
-  }
-  int64_t twice = 0;
-  for (auto& [uri, list] : ranges) {
-    std::sort(list.begin(), list.end());
-    int64_t covered = 0, reach = 0, sum = 0;
-    for (const auto& [from, to] : list) {
-      sum += to - from;
-      const int64_t begin = std::max(from, reach);
-      if (to > begin) covered += to - begin;
-      reach = std::max(reach, to);
-    }
-    twice += sum - covered;
-  }
-  return twice;
-}
-
-// A file the launcher fetches in the run's job.
-struct Target {
-  std::string local;  // below the update folder
-  std::string uri;    // as nginx logs it
-  std::string md5;
-  int64_t size = 0;
-};
-
-// A saved resume entry: bytes [segmentStart, begin) are on disk.
-struct SavedRange {
-  std::string uri;
-  int64_t segmentStart = 0;
-  int64_t begin = 0;
-};
-
 struct Outcome {
   int run = 0;
   Moment moment;
@@ -252,10 +183,12 @@ class CrashAnywhere : public ::testing::Test {
     settings["CaFile"] = nginx_->caFile();
     settings["TrackURL"] = collector_.BaseUrl() + "track";
     ASSERT_TRUE(WriteWholeFile(launcher_ + "/save/setting.json", JsonToText(settings)));
-    targets_.clear();
+    std::vector<JobFile> files;
     const std::string base = std::string("/game/") + kNew + "/";
     if (phase == Phase::kInstall) {
-      for (const auto& [name, entry] : newMap_) targets_.push_back({name, base + name, entry.md5, entry.size});
+      for (const auto& [name, entry] : newMap_) {
+        files.push_back({update_ + "/" + name, base + name, entry.md5, entry.size});
+      }
     } else {
       for (const auto& [name, bytes] : OldRelease()) {
         const std::string path = game_ + "/" + name;
@@ -268,13 +201,14 @@ class CrashAnywhere : public ::testing::Test {
         if (old != oldMap_.end() && old->second.md5 == entry.md5) continue;
         auto patch = patches_.find(name);
         if (patch != patches_.end()) {
-          targets_.push_back({name + ".patch", base + "patchs/" + kOld + "/" + name + ".patch", patch->second.md5,
-                              patch->second.size});
+          files.push_back({update_ + "/" + name + ".patch", base + "patchs/" + kOld + "/" + name + ".patch",
+                           patch->second.md5, patch->second.size});
         } else {
-          targets_.push_back({name, base + name, entry.md5, entry.size});
+          files.push_back({update_ + "/" + name, base + name, entry.md5, entry.size});
         }
       }
     }
+    watcher_ = std::make_unique<JobWatcher>(std::move(files));
     baseline_.clear();
     for (const auto& [name, entry] : newMap_) baseline_[name] = Inode(game_ + "/" + name);
   }
@@ -282,11 +216,6 @@ class CrashAnywhere : public ::testing::Test {
   static ino_t Inode(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
-  }
-
-  static int64_t FileSize(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? info.st_size : 0;
   }
 
   void StartLauncher() {
@@ -327,28 +256,16 @@ class CrashAnywhere : public ::testing::Test {
     int moved = 0;
   };
 
-  void Observe(Progress* progress, std::map<std::string, std::string>* lastResume) {
-    progress->bytesOnDisk = 0;
-    for (const Target& target : targets_) {
-      const std::string local = update_ + "/" + target.local;
-      progress->bytesOnDisk += std::min(FileSize(local), target.size);
-      std::string text;
-      if (!ReadWholeFile(local + ".cfg", &text) || text == (*lastResume)[target.local]) continue;
-      (*lastResume)[target.local] = text;
-      Json::Value resume;
-      if (!ParseJson(text, &resume)) continue;
-      for (const Json::Value& segment : resume["infoList"]) {
-        if (segment["begin"].asInt64() > segment["index"].asInt64() * kSegmentLength) {
-          ++progress->saves;
-          break;
-        }
-      }
-    }
-    progress->moved = 0;
+  // What the watched job shows now; resume saves count those seen so far.
+  Progress Observe() {
+    Progress progress;
+    progress.bytesOnDisk = watcher_->BytesOnDisk();
+    progress.saves = watcher_->CountResumeSaves();
     for (const auto& [name, inode] : baseline_) {
       const ino_t now = Inode(game_ + "/" + name);
-      if (now != 0 && now != inode) ++progress->moved;
+      if (now != 0 && now != inode) ++progress.moved;
     }
+    return progress;
   }
 
   bool Reached(const Moment& moment, const Progress& progress, int64_t jobBytes) {
@@ -358,23 +275,6 @@ class CrashAnywhere : public ::testing::Test {
       case Kind::kMovedIntoPlace: return progress.moved >= moment.count;
     }
     return false;
-  }
-
-  // The resume files on disk, for ranges of the job's own content.
-  std::vector<SavedRange> SavedRanges() {
-    std::vector<SavedRange> saved;
-    for (const Target& target : targets_) {
-      std::string text;
-      Json::Value resume;
-      if (!ReadWholeFile(update_ + "/" + target.local + ".cfg", &text) || !ParseJson(text, &resume)) continue;
-      if (resume["md5"].asString() != target.md5) continue;
-      for (const Json::Value& segment : resume["infoList"]) {
-        const int64_t start = segment["index"].asInt64() * kSegmentLength;
-        const int64_t begin = std::min(segment["begin"].asInt64(), segment["end"].asInt64() + 1);
-        if (begin > start) saved.push_back({target.uri, start, begin});
-      }
-    }
-    return saved;
   }
 
   // Every file of the map as the server has it.
@@ -391,25 +291,18 @@ class CrashAnywhere : public ::testing::Test {
     outcome.run = run;
     outcome.moment = moment;
     PrepareRun(run, moment.phase);
-    for (const Target& target : targets_) outcome.jobBytes += target.size;
+    outcome.jobBytes = watcher_->JobBytes();
     const size_t logStart = LineCount(nginx_->AccessLog());
     const int boxesBefore = ErrorBoxes();
     StartLauncher();
     AskForCheck(moment.phase);
 
-    Progress progress;
-    std::map<std::string, std::string> lastResume;
-    outcome.momentReached = Eventually([&] {
-      Observe(&progress, &lastResume);
-      return Reached(moment, progress, outcome.jobBytes) || Finished();
-    }, 60s) && !Finished();
+    outcome.momentReached = Eventually([&] { return Reached(moment, Observe(), outcome.jobBytes) || Finished(); },
+                                       60s) && !Finished();
     KillLauncher();
 
     // The process is dead: what is on disk stays as it is until the restart.
-    Progress frozen;
-    std::map<std::string, std::string> ignored;
-    Observe(&frozen, &ignored);
-    frozen.saves = progress.saves;
+    const Progress frozen = Observe();
     outcome.bytesOnDiskAtKill = frozen.bytesOnDisk;
     outcome.savesAtKill = frozen.saves;
     outcome.movedAtKill = frozen.moved;
@@ -417,8 +310,8 @@ class CrashAnywhere : public ::testing::Test {
     if (ReadWholeFile(game_ + "/version_map.txt", &map) && map == newMapText_) {
       ExpectGameMatches(newMap_, "new version_map.txt before every file was in place");
     }
-    const std::vector<SavedRange> saved = SavedRanges();
-    for (const SavedRange& range : saved) outcome.savedBytesAtKill += range.begin - range.segmentStart;
+    const std::vector<SavedRange> saved = watcher_->SavedRanges();
+    outcome.savedBytesAtKill = Total(saved);
     const size_t logAtKill = LineCount(nginx_->AccessLog());
 
     StartLauncher();
@@ -433,33 +326,8 @@ class CrashAnywhere : public ::testing::Test {
     KillLauncher();
 
     const std::string log = nginx_->AccessLog();
-    std::vector<Served> files;
-    for (const Served& entry : ParseAccessLog(log, logStart)) {
-      for (const Target& target : targets_) {
-        if (entry.uri == target.uri) files.push_back(entry);
-      }
-    }
-    outcome.servedTwice = BytesServedTwice(files);
-    // The killed process's transfers are logged when nginx sees them end,
-    // possibly after the kill; the restarted process's requests are on
-    // connections opened after its first gate request.
-    const std::vector<Served> afterKill = ParseAccessLog(log, logAtKill);
-    int64_t restarted = INT64_MAX;
-    for (const Served& entry : afterKill) {
-      if (entry.uri.rfind("/gate/", 0) == 0) {
-        restarted = entry.connection;
-        break;
-      }
-    }
-    for (const Served& entry : afterKill) {
-      if (entry.connection < restarted) continue;
-      for (const SavedRange& range : saved) {
-        if (entry.uri != range.uri || entry.bytes == 0) continue;
-        const int64_t from = std::max(entry.start, range.segmentStart);
-        const int64_t to = std::min(entry.start + entry.bytes, range.begin);
-        if (to > from) outcome.savedServedAgain += to - from;
-      }
-    }
+    outcome.servedTwice = BytesServedTwice(ServedForJob(log, logStart, watcher_->files()));
+    outcome.savedServedAgain = SavedBytesServedAgain(log, logAtKill, saved);
     ExpectGameMatches(newMap_, "after the restart");
     EXPECT_TRUE(outcome.finished) << "the new version_map.txt was not installed";
     EXPECT_EQ(outcome.savedServedAgain, 0) << "bytes a saved resume file covered were fetched again";
@@ -476,7 +344,7 @@ class CrashAnywhere : public ::testing::Test {
   std::string newMapText_, oldMapText_;
   states::VersionMap newMap_, oldMap_, patches_;
   std::string launcher_, game_, update_;
-  std::vector<Target> targets_;
+  std::unique_ptr<JobWatcher> watcher_;
   std::map<std::string, ino_t> baseline_;
   LauncherProcess launcher_process_;
 };
