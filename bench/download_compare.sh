@@ -14,9 +14,16 @@
 # 64 MiB); small = 2000 x 64 KiB. BIG_MIB and TREE_MIB shrink the first two.
 # ZRN_BENCH_DIR: parent of the work folder (default /var/tmp, a real disk so
 # fdatasync means something). Raw rows stay in <work>/raw.tsv when KEEP=1.
+# BASELINE: a folder with another zrn-dlbench (an older build), run in the
+# same rounds as "zrn-dlbench (baseline)" so before and after share the
+# machine's load. TOOLS: an extended regular expression; only the rows whose
+# name matches run (for example TOOLS='zrn|curl' leaves out aria2c and dd).
 set -euo pipefail
 bin=$(cd "$1" && pwd)
 rounds=${2:-3}
+baseline=""
+if [ -n "${BASELINE:-}" ]; then baseline=$(cd "$BASELINE" && pwd); fi
+tools=${TOOLS:-.}
 sets=${SETS:-big tree small}
 big_mib=${BIG_MIB:-1024}
 tree_mib=${TREE_MIB:-1024}
@@ -139,6 +146,9 @@ commands() {
   local set=$1
   echo "zrn-dlbench|$bin/zrn-dlbench get --base $base --ca $ca --list $work/$set.list --out $out"
   echo "zrn-dlbench --skip-fdatasync|$bin/zrn-dlbench get --base $base --ca $ca --list $work/$set.list --out $out --skip-fdatasync"
+  if [ -n "${BASELINE:-}" ]; then
+    echo "zrn-dlbench (baseline)|$baseline/zrn-dlbench get --base $base --ca $ca --list $work/$set.list --out $out"
+  fi
   if [ "$set" = big ]; then
     # Diagnostic: the worker pumping without the tick's 2 ms pause.
     echo "zrn-dlbench --tick-us 0|$bin/zrn-dlbench get --base $base --ca $ca --list $work/$set.list --out $out --tick-us 0"
@@ -158,6 +168,7 @@ for round in $(seq "$rounds"); do
   for set in $sets; do
     bytes=$(awk '{s += $2} END {print s}' "$work/$set.list")
     while IFS='|' read -r name command; do
+      [[ $name =~ $tools ]] || continue
       rm -rf "$out"; mkdir -p "$out"; sync
       # shellcheck disable=SC2086  # the command line is split on purpose
       if ! /usr/bin/time -v -o "$work/time" $command > "$work/stdout" 2> "$work/stderr"; then

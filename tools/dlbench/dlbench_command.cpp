@@ -105,7 +105,7 @@ int RunGet(const std::vector<std::string>& words, std::ostream& out, std::ostrea
   const double mbPerSecond = result.seconds > 0 ? static_cast<double>(list.totalBytes()) / 1e6 / result.seconds : 0;
   out << "files " << list.files().size() << " bytes " << list.totalBytes() << " seconds " << Fixed(result.seconds, 3)
       << " MB/s " << Fixed(mbPerSecond, 1) << " ticks " << result.ticks << " pump_seconds "
-      << Fixed(result.pumpSeconds, 3) << " progress_notices "
+      << Fixed(result.pumpSeconds, 3) << " queue_seconds " << Fixed(result.queueSeconds, 3) << " progress_notices "
       << result.progressNotices << " fdatasync_calls " << sync.calls << " fdatasync_seconds "
       << Fixed(sync.seconds, 3) << (options.skipSync ? " (skipped)" : "") << " failures " << result.failures.size()
       << "\n";

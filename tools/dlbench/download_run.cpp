@@ -52,6 +52,7 @@ RunResult DownloadRun::Run(const DownloadList& list) {
   // Worker only until the thread is joined.
   uint64_t ticks = 0;
   Clock::duration pumping{};
+  Clock::duration queueing{};
 
   auto onDone = [&shared, expected](int32_t, int32_t code, const std::string& path, const std::string& message) {
     std::lock_guard<std::mutex> guard(shared.mutex);
@@ -79,6 +80,7 @@ RunResult DownloadRun::Run(const DownloadList& list) {
       downloader.DownloadFile(file.path, options_.outFolder + "/" + file.path, file.md5, file.size, onDone, onSpeed,
                               id++);
     }
+    queueing = Clock::now() - shared.start;
   };
   hooks.onStop = [&downloader] { downloader.Shutdown(); };
   hooks.tick = [&downloader, &ticks, &pumping] {
@@ -106,6 +108,7 @@ RunResult DownloadRun::Run(const DownloadList& list) {
   worker.Stop();  // joins the worker: its counters are ours to read now
   result.ticks = ticks;
   result.pumpSeconds = std::chrono::duration<double>(pumping).count();
+  result.queueSeconds = std::chrono::duration<double>(queueing).count();
   result.progressNotices = ui.progress;
   return result;
 }

@@ -34,6 +34,7 @@ struct RunResult {
   int64_t answered = 0;
   uint64_t ticks = 0;          // worker ticks (Pump passes) during the run
   double pumpSeconds = 0;      // time inside Pump (the rest: between ticks)
+  double queueSeconds = 0;     // queueing every file (DownloadFile calls), before the first tick
   int64_t progressNotices = 0; // 2129 messages
   std::vector<FileFailure> failures;
 };
