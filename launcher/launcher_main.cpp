@@ -13,10 +13,12 @@
 #include "patch/make_version.h"
 #include "patch/self_replace.h"
 #include "platform/executable_path.h"
+#include "kit/ui/startup_trace.h"
 #include "ui/launcher_ui.h"
 #include "zrn_embedded/resources_zip.h"
 
 int main(int argc, char** argv) {
+  kit::ui::StartupTrace::Mark("main");
   std::string folder;
   if (zrn::platform::ExecutableFolder(&folder)) (void)chdir(folder.c_str());
 
@@ -35,8 +37,10 @@ int main(int argc, char** argv) {
   zrn::SingleInstance instance;
   if (instance.Acquire() != zrn::SingleInstance::Outcome::kFirst) return 0;
 
+  kit::ui::StartupTrace::Mark("single instance");
   zrn::BrowserRuntime browser(folder.empty() ? "." : folder);
   zrn::ui::LauncherUi ui(zrn::embedded::resources_zip(), browser.started() ? browser.dataFolder() : "");
+  kit::ui::StartupTrace::Mark("host made");
   zrn::RunLauncher(command, ui);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "app/launcher_context.h"
 #include "config/font_roles.h"
+#include "kit/ui/startup_trace.h"
 #include "patch/file_io.h"
 #include "patch/path_util.h"
 #include "states/mode_files.h"
@@ -41,6 +42,7 @@ void LauncherUi::SelectFonts(int languageType, bool textAntiAlias) {
 
 void LauncherUi::Create(LauncherContext& context, int64_t handle, std::function<void(bool visible)> visible,
                         std::function<void()> closed) {
+  kit::ui::StartupTrace::Mark("create ui");
   context_ = &context;
   // The page may come from the operator's own servers, as the downloads do.
   host_->SetBrowserCaFile(context.gateSettings().CaFile);
@@ -48,6 +50,7 @@ void LauncherUi::Create(LauncherContext& context, int64_t handle, std::function<
   resources_ = std::make_unique<SkinResources>(*global_, context, context.data().folders.work, embeddedSkin_);
   resources_->Startup(context.settings().languageCode);
   (void)resources_->LoadCommonConfig();
+  kit::ui::StartupTrace::Mark("skin read");
   dialogs_ = std::make_unique<DialogService>(*global_, [this]() -> kit::ui::Window* { return mainForm(); });
   context.SetDialogPresenter(dialogs_.get());
   context.SetTextLookup([resources = resources_.get()](const std::string& id) { return resources->TextOnAnyThread(id); });
@@ -67,7 +70,9 @@ void LauncherUi::Create(LauncherContext& context, int64_t handle, std::function<
                                                        });
   hooks.openSettings = [this](kit::ui::WindowImplBase& owner) { SettingForm::Open(owner, *settingsHost_); };
   hooks.makePreDownloadPanel = [&context] { return std::make_unique<PreDownloadTabPanel>(context); };
+  kit::ui::StartupTrace::Mark("main window opening");
   mainForm_ = MainForm::Open(*global_, context, *resources_, std::move(hooks));
+  kit::ui::StartupTrace::Mark("main window shown");
 }
 
 std::string LauncherUi::WriteIcon(LauncherContext& context) {

@@ -111,7 +111,8 @@ void MainForm::InitWindow() {
                          [this](uint32_t message, int64_t wParam, int64_t lParam) {
                            return Deliver(message, wParam, lParam);
                          });
-  SetUpTray();
+  // The tray asks the session bus for a tray host: after the first frame.
+  AfterFirstFrame(ToWeakCallback([this] { SetUpTray(); }));
   context_.SendLauncherDetail("13", "0", "0", "0");
   context_.SendAttribution("click_launch_start_open", "0", "0", "0");
   // Messages sent before the window existed were dropped: read the state now.

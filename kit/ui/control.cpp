@@ -287,8 +287,7 @@ std::optional<uint32_t> Control::ResolveColor(const std::string& value) const {
 Size Control::ContentSize(Size available) {
   (void)available;
   if (bkImage_.empty() || global() == nullptr) return {};
-  ImageSpec spec = ImageSpec::Parse(bkImage_);
-  spec.adaptLanguage = bkImageAdaptLanguage_;
+  ImageSpec spec = ParseImageSpec(bkImage_);
   std::shared_ptr<Image> image = global()->GetImage(spec, skinFolder());
   if (!image) return {};
   if (!spec.source.empty()) return {spec.source.width(), spec.source.height()};
@@ -339,10 +338,19 @@ void Control::Paint(Painter& painter, const Rect& dirty) {
   if (faded) painter.PopAlpha(alpha_);
 }
 
-bool Control::DrawImage(Painter& painter, const std::string& specText, const Rect& dest, int alpha) {
-  if (specText.empty() || global() == nullptr) return false;
+ImageSpec Control::ParseImageSpec(const std::string& specText) const {
   ImageSpec spec = ImageSpec::Parse(specText);
   spec.adaptLanguage = bkImageAdaptLanguage_;
+  return spec;
+}
+
+void Control::PrefetchBkImage() {
+  if (!bkImage_.empty() && global() != nullptr) global()->PrefetchImage(ParseImageSpec(bkImage_), skinFolder());
+}
+
+bool Control::DrawImage(Painter& painter, const std::string& specText, const Rect& dest, int alpha) {
+  if (specText.empty() || global() == nullptr) return false;
+  ImageSpec spec = ParseImageSpec(specText);
   std::shared_ptr<Image> image = global()->GetImage(spec, skinFolder());
   if (!image) return false;
   painter.DrawImage(*image, spec, dest, alpha);

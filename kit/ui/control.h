@@ -99,6 +99,8 @@ class Control : public kit::SupportWeakCallback {
   // --- look
   void SetBkColor(const std::string& color);
   void SetBkImage(const std::string& spec);
+  // Starts decoding the background image ahead of the first paint.
+  void PrefetchBkImage();
   // A state image ("normalimage", "hotimage", ...) as the skin wrote it.
   [[nodiscard]] const std::string& StateImage(ControlState state) const;
   void SetStateImage(ControlState state, const std::string& spec);
@@ -172,6 +174,8 @@ class Control : public kit::SupportWeakCallback {
   bool DrawImage(Painter& painter, const std::string& spec, const Rect& dest, int alpha = 255);
   // The automatic size of the content (background image size by default).
   [[nodiscard]] virtual Size ContentSize(Size available);
+  // `specText` parsed, with this control's language adaptation.
+  [[nodiscard]] ImageSpec ParseImageSpec(const std::string& specText) const;
 
   Rect rect_;
 

@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <system_error>
+
 #include "kit/ui/attribute_values.h"
 #include "kit/ui/ui_constants.h"
 
@@ -37,6 +39,7 @@ bool GlobalManager::Startup(const std::string& resourceRoot, const std::string& 
 }
 
 bool GlobalManager::Reload() {
+  decoding_.clear();  // waits for the threads; their images may be of the old skin
   images_.clear();
   bool loaded = LoadGlobalXml();
   LoadStrings();
@@ -122,18 +125,41 @@ std::optional<std::string> GlobalManager::FindImagePath(const std::string& file,
   return std::nullopt;
 }
 
-std::shared_ptr<Image> GlobalManager::GetImage(const ImageSpec& spec, const std::string& skinFolder) {
-  if (spec.empty()) return nullptr;
+std::optional<std::string> GlobalManager::ImagePath(const ImageSpec& spec, const std::string& skinFolder) const {
+  if (spec.empty()) return std::nullopt;
   std::optional<std::string> path;
   if (spec.adaptLanguage && !language_.empty()) path = FindImagePath(LanguageVariant(spec.file, language_), skinFolder);
   if (!path) path = FindImagePath(spec.file, skinFolder);
-  if (!path) return nullptr;
-  return LoadImage(*path);
+  return path;
+}
+
+std::shared_ptr<Image> GlobalManager::GetImage(const ImageSpec& spec, const std::string& skinFolder) {
+  std::optional<std::string> path = ImagePath(spec, skinFolder);
+  return path ? LoadImage(*path) : nullptr;
+}
+
+void GlobalManager::PrefetchImage(const ImageSpec& spec, const std::string& skinFolder) {
+  std::optional<std::string> path = ImagePath(spec, skinFolder);
+  if (!path || images_.contains(*path) || decoding_.contains(*path)) return;
+  // The skin reader stays on this thread; only the decoding moves.
+  std::optional<std::string> bytes = reader_.ReadFile(*path);
+  if (!bytes) return;
+  try {
+    decoding_.emplace(*path, std::async(std::launch::async, [png = std::move(*bytes)] { return Image::DecodePng(png); }));
+  } catch (const std::system_error&) {
+    // No thread to be had: the first paint decodes it as before.
+  }
 }
 
 std::shared_ptr<Image> GlobalManager::LoadImage(const std::string& path) {
   auto cached = images_.find(path);
   if (cached != images_.end()) return cached->second;
+  if (auto decoding = decoding_.find(path); decoding != decoding_.end()) {
+    std::shared_ptr<Image> image = decoding->second.get();
+    decoding_.erase(decoding);
+    images_[path] = image;
+    return image;
+  }
   std::optional<std::string> bytes = reader_.ReadFile(path);
   std::shared_ptr<Image> image = bytes ? Image::DecodePng(*bytes) : nullptr;
   images_[path] = image;

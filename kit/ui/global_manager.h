@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -72,11 +73,16 @@ class GlobalManager {
   // and then in the theme itself; null when missing or unreadable. An
   // adaptive image prefers "name_<language>.ext" when it exists.
   [[nodiscard]] std::shared_ptr<Image> GetImage(const ImageSpec& spec, const std::string& skinFolder);
+  // Starts decoding the image of `spec` on a thread of its own; GetImage then
+  // takes the result. For a window's large background, decoded while the
+  // window's host is made rather than inside its first frame.
+  void PrefetchImage(const ImageSpec& spec, const std::string& skinFolder);
 
  private:
   bool LoadGlobalXml();
   void LoadStrings();
   [[nodiscard]] std::optional<std::string> FindImagePath(const std::string& file, const std::string& skinFolder) const;
+  [[nodiscard]] std::optional<std::string> ImagePath(const ImageSpec& spec, const std::string& skinFolder) const;
   [[nodiscard]] std::shared_ptr<Image> LoadImage(const std::string& path);
 
   Host& host_;
@@ -92,6 +98,9 @@ class GlobalManager {
   std::map<std::string, std::string> classes_;
   std::map<std::string, std::string> defaults_;
   std::map<std::string, std::shared_ptr<Image>> images_;  // null entries remember misses
+  // Prefetched images still being decoded; declared last so that their
+  // threads are waited for before anything else goes.
+  std::map<std::string, std::future<std::shared_ptr<Image>>> decoding_;
   WindowStack windows_;
 };
 

@@ -2,9 +2,9 @@
 
 #include <gtk/gtk.h>
 #include <string>
-#include <webkit2/webkit2.h>
 
 #include "kit/ui/browser_control.h"
+#include "kit/ui/webkit_library.h"
 
 namespace kit::ui {
 namespace {
@@ -17,8 +17,9 @@ GCallback Callback(Fn* fn) {
 
 }  // namespace
 
-GtkBrowserView::GtkBrowserView(GtkWidget* fixed, WebKitWebContext* context, GTlsDatabase* authorities)
-    : fixed_(fixed), view_(webkit_web_view_new_with_context(context)), authorities_(authorities) {
+GtkBrowserView::GtkBrowserView(const WebKitLibrary& webkit, GtkWidget* fixed, WebKitWebContext* context,
+                               GTlsDatabase* authorities)
+    : webkit_(webkit), fixed_(fixed), view_(webkit.web_view_new_with_context(context)), authorities_(authorities) {
   g_object_ref_sink(view_);
   gtk_layout_put(GTK_LAYOUT(fixed_), view_, 0, 0);
   gtk_widget_set_no_show_all(view_, TRUE);
@@ -40,7 +41,7 @@ void GtkBrowserView::Connect() {
   g_signal_connect(view_, "load-changed", Callback(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
                      auto* me = static_cast<GtkBrowserView*>(self);
                      if (event != WEBKIT_LOAD_FINISHED || !me->onLoadEnd_) return;
-                     const gchar* uri = webkit_web_view_get_uri(view);
+                     const gchar* uri = me->webkit_.web_view_get_uri(view);
                      me->onLoadEnd_(uri != nullptr ? uri : "");
                    }),
                    this);
@@ -49,17 +50,19 @@ void GtkBrowserView::Connect() {
                                   gpointer self) -> gboolean {
                      auto* me = static_cast<GtkBrowserView*>(self);
                      if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-                     WebKitNavigationAction* action =
-                         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-                     const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+                     const WebKitLibrary& webkit = me->webkit_;
+                     // Navigation and new-window decisions are navigation policy decisions.
+                     WebKitNavigationAction* action = webkit.navigation_policy_decision_get_navigation_action(
+                         reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
+                     const gchar* uri = webkit.uri_request_get_uri(webkit.navigation_action_get_request(action));
                      std::string url = uri != nullptr ? uri : "";
                      if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-                       webkit_policy_decision_ignore(decision);
+                       webkit.policy_decision_ignore(decision);
                        if (me->onLinkClick_ && BrowserControl::IsWebAddress(url)) me->onLinkClick_(url);
                        return TRUE;
                      }
                      if (!BrowserControl::IsWebAddress(url) && url != "about:blank") {
-                       webkit_policy_decision_ignore(decision);
+                       webkit.policy_decision_ignore(decision);
                        return TRUE;
                      }
                      return FALSE;
@@ -85,11 +88,13 @@ bool GtkBrowserView::TrustThroughAuthorities(const char* uri, GTlsCertificate* c
   const bool vouched = problems == 0 && error == nullptr;
   if (error != nullptr) g_error_free(error);
   if (!vouched) return false;
-  WebKitWebView* view = WEBKIT_WEB_VIEW(view_);
-  webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view), certificate, host.c_str());
-  webkit_web_view_load_uri(view, uri);
+  WebKitWebView* view = webView();
+  webkit_.web_context_allow_tls_certificate_for_host(webkit_.web_view_get_context(view), certificate, host.c_str());
+  webkit_.web_view_load_uri(view, uri);
   return true;
 }
+
+WebKitWebView* GtkBrowserView::webView() const { return reinterpret_cast<WebKitWebView*>(view_); }
 
 void GtkBrowserView::SetBounds(const Rect& windowRect) {
   gtk_layout_move(GTK_LAYOUT(fixed_), view_, windowRect.left, windowRect.top);
@@ -98,7 +103,7 @@ void GtkBrowserView::SetBounds(const Rect& windowRect) {
 
 void GtkBrowserView::SetVisible(bool visible) { gtk_widget_set_visible(view_, visible); }
 
-void GtkBrowserView::LoadUrl(const std::string& url) { webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_), url.c_str()); }
+void GtkBrowserView::LoadUrl(const std::string& url) { webkit_.web_view_load_uri(webView(), url.c_str()); }
 
 void GtkBrowserView::SetHandlers(LinkClickHandler onLinkClick, LoadEndHandler onLoadEnd) {
   onLinkClick_ = std::move(onLinkClick);
@@ -106,9 +111,9 @@ void GtkBrowserView::SetHandlers(LinkClickHandler onLinkClick, LoadEndHandler on
 }
 
 void GtkBrowserView::ShowDevTools() {
-  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view_));
-  webkit_settings_set_enable_developer_extras(settings, TRUE);
-  webkit_web_inspector_show(webkit_web_view_get_inspector(WEBKIT_WEB_VIEW(view_)));
+  WebKitSettings* settings = webkit_.web_view_get_settings(webView());
+  webkit_.settings_set_enable_developer_extras(settings, TRUE);
+  webkit_.web_inspector_show(webkit_.web_view_get_inspector(webView()));
 }
 
 }  // namespace kit::ui

@@ -8,17 +8,20 @@
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitWebView WebKitWebView;
 typedef struct _GTlsDatabase GTlsDatabase;
 typedef struct _GTlsCertificate GTlsCertificate;
 
 namespace kit::ui {
+
+struct WebKitLibrary;
 
 class GtkBrowserView : public BrowserView {
  public:
   // A view of `context` (shared by the host's views) placed in `fixed`;
   // servers whose certificate `authorities` (the host's, may be null) vouch
   // for are trusted besides the system's authorities.
-  GtkBrowserView(GtkWidget* fixed, WebKitWebContext* context, GTlsDatabase* authorities);
+  GtkBrowserView(const WebKitLibrary& webkit, GtkWidget* fixed, WebKitWebContext* context, GTlsDatabase* authorities);
   ~GtkBrowserView() override;
 
   void SetBounds(const Rect& windowRect) override;
@@ -31,10 +34,12 @@ class GtkBrowserView : public BrowserView {
 
  private:
   void Connect();
+  [[nodiscard]] WebKitWebView* webView() const;
   // After a failed TLS check: when the extra authorities vouch for the
   // certificate and the host name, trusts it for that host and loads again.
   bool TrustThroughAuthorities(const char* uri, GTlsCertificate* certificate);
 
+  const WebKitLibrary& webkit_;
   GtkWidget* fixed_;
   GtkWidget* view_;
   GTlsDatabase* authorities_;

@@ -1,7 +1,7 @@
 #include "kit/ui/gtk_host.h"
 
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
+#include <stdlib.h>
 
 #include "kit/base/thread_manager.h"
 #include "kit/ui/glib_message_loop.h"
@@ -9,6 +9,8 @@
 #include "kit/ui/gtk_host_window.h"
 #include "kit/ui/gtk_tray_icon.h"
 #include "kit/ui/headless_tray_icon.h"
+#include "kit/ui/startup_trace.h"
+#include "kit/ui/webkit_library.h"
 
 namespace kit::ui {
 namespace {
@@ -19,6 +21,8 @@ GCallback Callback(Fn* fn) {
   return reinterpret_cast<GCallback>(fn);
 }
 
+constexpr char kWebKitNoPressureMonitor[] = "WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR";
+
 }  // namespace
 
 GtkHost::~GtkHost() {
@@ -26,7 +30,17 @@ GtkHost::~GtkHost() {
   if (browserAuthorities_ != nullptr) g_object_unref(browserAuthorities_);
 }
 
-bool GtkHost::TryInit() { return gtk_init_check(nullptr, nullptr); }
+bool GtkHost::TryInit() {
+  // WebKit's memory pressure monitor reads /proc byte by byte every few
+  // seconds in this process and its web processes, the bulk of the idle
+  // launcher's CPU; a shown activity page has no use for it. Set before any
+  // of the engine's threads can read the environment; a user's own value wins.
+  setenv(kWebKitNoPressureMonitor, "1", 0);
+  StartupTrace::Mark("gtk init");
+  const bool ok = gtk_init_check(nullptr, nullptr);
+  StartupTrace::Mark("gtk ready");
+  return ok;
+}
 
 std::unique_ptr<kit::MessageLoop> GtkHost::CreateMessageLoop() { return std::make_unique<GlibMessageLoop>(); }
 
@@ -36,8 +50,9 @@ std::unique_ptr<HostWindow> GtkHost::CreateHostWindow(Window& window) {
 
 std::unique_ptr<BrowserView> GtkHost::CreateBrowserView(HostWindow& parent) {
   auto* gtkParent = dynamic_cast<GtkHostWindow*>(&parent);
-  if (gtkParent == nullptr) return nullptr;
-  return std::make_unique<GtkBrowserView>(gtkParent->fixed(), BrowserContext(), BrowserAuthorities());
+  const WebKitLibrary* webkit = WebKitLibrary::Get();
+  if (gtkParent == nullptr || webkit == nullptr) return nullptr;
+  return std::make_unique<GtkBrowserView>(*webkit, gtkParent->fixed(), BrowserContext(*webkit), BrowserAuthorities());
 }
 
 GTlsDatabase* GtkHost::BrowserAuthorities() {
@@ -53,16 +68,16 @@ GTlsDatabase* GtkHost::BrowserAuthorities() {
   return browserAuthorities_;
 }
 
-WebKitWebContext* GtkHost::BrowserContext() {
+WebKitWebContext* GtkHost::BrowserContext(const WebKitLibrary& webkit) {
   if (browserContext_ != nullptr) return browserContext_;
   if (browserDataFolder_.empty()) {
-    browserContext_ = WEBKIT_WEB_CONTEXT(g_object_ref(webkit_web_context_get_default()));
+    browserContext_ = static_cast<WebKitWebContext*>(g_object_ref(webkit.web_context_get_default()));
     return browserContext_;
   }
   const std::string cache = browserDataFolder_ + "/cache";
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+  WebKitWebsiteDataManager* data = webkit.website_data_manager_new(
       "base-data-directory", browserDataFolder_.c_str(), "base-cache-directory", cache.c_str(), nullptr);
-  browserContext_ = webkit_web_context_new_with_website_data_manager(data);
+  browserContext_ = webkit.web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   return browserContext_;
 }

@@ -13,6 +13,8 @@ typedef struct _GTlsDatabase GTlsDatabase;
 
 namespace kit::ui {
 
+struct WebKitLibrary;
+
 class GtkHost : public Host {
  public:
   GtkHost() = default;
@@ -35,7 +37,7 @@ class GtkHost : public Host {
  private:
   // The one web context of the views: made with the first view, so the data
   // folder set before it applies.
-  WebKitWebContext* BrowserContext();
+  WebKitWebContext* BrowserContext(const WebKitLibrary& webkit);
   // The authorities of the CA file, read with the first view; null without one.
   GTlsDatabase* BrowserAuthorities();
 

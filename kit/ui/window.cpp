@@ -9,6 +9,7 @@
 #include "kit/ui/host.h"
 #include "kit/ui/option.h"
 #include "kit/ui/painter.h"
+#include "kit/ui/startup_trace.h"
 #include "kit/ui/ui_constants.h"
 #include "kit/ui/window_stack.h"
 
@@ -60,10 +61,13 @@ void Window::Show(bool activate) {
 
 void Window::Hide() {
   if (host_) host_->Hide();
+  // No frame is coming: what waited for one runs now (a closing window drops it).
+  if (!closing_ && !afterFirstFrame_.empty()) RunFirstFrameTasks();
 }
 
 void Window::Minimize() {
   if (host_) host_->Minimize();
+  if (!closing_ && !afterFirstFrame_.empty()) RunFirstFrameTasks();
 }
 
 void Window::Restore() {
@@ -108,6 +112,7 @@ void Window::Close(int result) {
   if (closing_) return;
   closing_ = true;
   closeResult_ = result;
+  afterFirstFrame_.clear();
   WindowStack& stack = global_.windows();
   stack.CloseOwnedBy(this);
   Window* topBefore = stack.top();
@@ -320,6 +325,7 @@ Rect Window::TakeInvalidRect() {
 }
 
 void Window::Paint(cairo_t* cr, const Rect& dirty) {
+  if (!firstFramePainted_ && StartupTrace::enabled()) StartupTrace::Mark("first frame begins: " + className());
   EnsureLayout();
   Painter painter(cr, global_.textAntiAlias());
   painter.Save();
@@ -329,11 +335,31 @@ void Window::Paint(cairo_t* cr, const Rect& dirty) {
   painter.Restore();
   if (!firstFramePainted_) {
     firstFramePainted_ = true;
+    if (StartupTrace::enabled()) StartupTrace::Mark("first frame painted: " + className());
     // Browser views start once this frame is on the screen, not inside its drawing.
-    kit::ThreadManager::PostTask(kit::kThreadUi, ToWeakCallback([this] {
-      for (BrowserControl* native : std::vector<BrowserControl*>(natives_)) native->CreateView();
-    }));
+    kit::ThreadManager::PostTask(kit::kThreadUi, ToWeakCallback([this] { RunAfterFirstFrame(); }));
   }
+}
+
+void Window::RunAfterFirstFrame() {
+  for (BrowserControl* native : std::vector<BrowserControl*>(natives_)) native->CreateView();
+  if (!natives_.empty()) StartupTrace::Mark("browser views made");
+  RunFirstFrameTasks();
+}
+
+void Window::RunFirstFrameTasks() {
+  firstFrameTasksRun_ = true;
+  std::vector<std::function<void()>> tasks = std::move(afterFirstFrame_);
+  afterFirstFrame_.clear();
+  for (auto& task : tasks) task();
+}
+
+void Window::AfterFirstFrame(std::function<void()> task) {
+  if (firstFrameTasksRun_ || global_.host().headless()) {
+    task();
+    return;
+  }
+  afterFirstFrame_.push_back(std::move(task));
 }
 
 CairoSurfacePtr Window::RenderSurface() {

@@ -143,6 +143,10 @@ class Window : public kit::SupportWeakCallback {
   // Whether a frame of this window was painted (native views start after it).
   [[nodiscard]] bool firstFramePainted() const { return firstFramePainted_; }
   void UnregisterNative(BrowserControl* control);
+  // Runs `task` once the window's first frame is on the screen (work a
+  // player does not see in that frame), or when the window is hidden or
+  // minimised before it; at once when that has happened or on a headless host.
+  void AfterFirstFrame(std::function<void()> task);
   // Re-reads every text after a language or skin reload.
   void ReapplyTexts();
 
@@ -161,6 +165,9 @@ class Window : public kit::SupportWeakCallback {
   void UpdateHover(Control* target);
   void UpdateToolTip(Control* hovered);
   std::vector<Control*> ChainOf(Control* control) const;
+  // The work put off until the first frame: browser views, then the tasks.
+  void RunAfterFirstFrame();
+  void RunFirstFrameTasks();
 
   GlobalManager& global_;
   std::unique_ptr<Control> root_;
@@ -184,6 +191,8 @@ class Window : public kit::SupportWeakCallback {
   std::map<std::string, std::vector<Option*>> optionGroups_;
   std::vector<BrowserControl*> natives_;
   bool firstFramePainted_ = false;
+  bool firstFrameTasksRun_ = false;
+  std::vector<std::function<void()>> afterFirstFrame_;
   std::unique_ptr<Painter> measurer_;
   CairoSurfacePtr measureSurface_;
   CairoContextPtr measureContext_;

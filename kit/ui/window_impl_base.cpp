@@ -2,6 +2,7 @@
 
 #include "kit/ui/global_manager.h"
 #include "kit/ui/layout_builder.h"
+#include "kit/ui/startup_trace.h"
 #include "kit/ui/ui_constants.h"
 
 namespace kit::ui {
@@ -16,7 +17,11 @@ std::string SkinPath(const std::string& folder, const std::string& file) {
 WindowImplBase* WindowImplBase::CreateImpl(std::unique_ptr<WindowImplBase> form, Window* owner) {
   if (!form->LoadSkin()) return nullptr;
   WindowImplBase* window = form.get();
+  if (StartupTrace::enabled()) StartupTrace::Mark("layout built: " + window->className());
+  // The window's background is its largest image: decoded while the host window is made.
+  if (window->root() != nullptr) window->root()->PrefetchBkImage();
   window->CreateHostWindow(owner);
+  StartupTrace::Mark("host window made");
   window->global().windows().Adopt(std::move(form));
   if (auto* root = dynamic_cast<Box*>(window->root())) {
     root->AttachBubbledEvent(EventType::kClick, [window](const EventArgs& args) {

@@ -70,5 +70,26 @@ TEST_F(RenderTest, ChangesInvalidateOnlyTheirControl) {
   EXPECT_TRUE(CloseColor(PixelAt(second.get(), 90, 90), 0xFF00FF00));
 }
 
+// A window's background is decoded ahead on a thread of its own; the frame
+// shows it all the same, and a skin reload while an image is still being
+// decoded gives the new skin's image, not the old one.
+TEST_F(RenderTest, BackgroundDecodedAheadShowsAndAReloadDropsItsOldImage) {
+  WriteTheme("bg/back.png", SolidPng(100, 60, 0xFF00FF00));
+  WriteTheme("bg/skin.xml", R"(<Window size="100,60"><VBox bkimage="back.png"/></Window>)");
+  TestForm* form = WindowImplBase::Create(std::make_unique<TestForm>(*global_, "bg", "skin.xml"), nullptr);
+  ASSERT_NE(form, nullptr);
+  EXPECT_TRUE(CloseColor(PixelAt(form->RenderSurface().get(), 50, 30), 0xFF00FF00));
+
+  WriteTheme("bg/other.png", SolidPng(10, 10, 0xFFFF0000));
+  const ImageSpec spec = ImageSpec::Parse("other.png");
+  global_->PrefetchImage(spec, "bg");
+  WriteTheme("bg/other.png", SolidPng(20, 20, 0xFF0000FF));
+  ASSERT_TRUE(global_->Reload());
+  std::shared_ptr<Image> image = global_->GetImage(spec, "bg");
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->size().width, 20);
+  EXPECT_TRUE(CloseColor(PixelAt(image->surface(), 5, 5), 0xFF0000FF));
+}
+
 }  // namespace
 }  // namespace kit::ui::test

@@ -68,6 +68,52 @@ TEST_F(GtkHostTest, LoopRunsDelayedTasksInDueOrderAndTakesPostsFromOtherThreads)
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
 }
 
+// Work put off until a window's first frame runs once that frame is on the
+// screen, at once for a window hidden before it, and never for one closed.
+TEST_F(GtkHostTest, WorkAfterTheFirstFrameRunsAfterItOrOnHideButNotAfterClose) {
+  zrn::test::TempFolder folder;
+  folder.WriteFile("resources/themes/default/global.xml", "<Global><Font id=\"f\" name=\"system\" size=\"12\"/></Global>");
+  folder.WriteFile("resources/themes/default/page/skin.xml", R"(<Window size="200,100"><VBox bkcolor="#FF0000FF"/></Window>)");
+  GtkHost host;
+  GlobalManager global(host, folder.path());
+  ASSERT_TRUE(global.Startup("resources/", "themes/default", "en"));
+  PageForm* shown = WindowImplBase::Create(std::make_unique<PageForm>(global, loop_), nullptr);
+  PageForm* hidden = WindowImplBase::Create(std::make_unique<PageForm>(global, loop_), nullptr);
+  PageForm* closed = WindowImplBase::Create(std::make_unique<PageForm>(global, loop_), nullptr);
+  ASSERT_TRUE(shown != nullptr && hidden != nullptr && closed != nullptr);
+  int shownRuns = 0, hiddenRuns = 0, closedRuns = 0;
+  bool paintedWhenRun = false;
+  shown->AfterFirstFrame([&] {
+    ++shownRuns;
+    paintedWhenRun = shown->firstFramePainted();
+  });
+  hidden->AfterFirstFrame([&] { ++hiddenRuns; });
+  closed->AfterFirstFrame([&] { ++closedRuns; });
+
+  hidden->Hide();
+  EXPECT_EQ(hiddenRuns, 1);
+  shown->Show();
+  EXPECT_EQ(shownRuns, 0) << "ran before the window was painted";
+  const kit::Micros deadline = kit::NowMicros() + 10'000'000;
+  std::function<void()> wait = [&] {
+    if (shownRuns > 0 || kit::NowMicros() > deadline) loop_.Quit();
+    else loop_.PostTask(wait, 20'000);
+  };
+  loop_.PostTask(wait, 20'000);
+  loop_.Run();
+  EXPECT_EQ(shownRuns, 1);
+  EXPECT_TRUE(paintedWhenRun);
+
+  closed->Close();
+  EXPECT_EQ(closedRuns, 0);
+  bool late = false;
+  shown->AfterFirstFrame([&] { late = true; });
+  EXPECT_TRUE(late) << "a window already painted runs new work at once";
+  shown->Close();
+  hidden->Close();
+  EXPECT_EQ(hiddenRuns, 1);
+}
+
 // What a page window showed: its load ended, the page's green showed over
 // the browser control, the skin's red around it, and the close ended the loop.
 struct PageOutcome {
