@@ -710,12 +710,33 @@ void Downloader::RemoveSegment(const std::string& file, int32_t index) {
 void Downloader::SaveSegmentProgress(const TransferTask& task) {
   const auto list = segments_.find(task.file);
   if (list == segments_.end()) return;
-  for (Segment& segment : list->second) {
-    if (segment.index != task.segmentIndex) continue;
-    segment.begin = task.nextPosition;
-    segment.end = task.segmentEnd;
+  auto record = [&list](const TransferTask& range) {
+    for (Segment& segment : list->second) {
+      if (segment.index != range.segmentIndex) continue;
+      segment.begin = range.nextPosition;
+      segment.end = range.segmentEnd;
+    }
+  };
+  record(task);
+  // The flush that came before made every range of the file durable, not
+  // only this one: their progress goes into the same save and their flush
+  // clocks start over, so a large file with five running ranges is flushed
+  // and saved about once a second rather than five times.
+  for (const TaskPtr& other : working_) {
+    if (other.get() == &task || !SameFile(*other, task)) continue;
+    record(*other);
+    other->lastFlush = now_;
   }
   ResumeFile::Save(task.file, task.md5, list->second);
+}
+
+bool Downloader::SameFile(const TransferTask& one, const TransferTask& other) {
+  if (one.file != other.file || !one.fd.valid() || !other.fd.valid()) return false;
+  // A file replaced meanwhile (restarted after a wrong MD5) is another file.
+  struct stat first {};
+  struct stat second {};
+  return ::fstat(one.fd.get(), &first) == 0 && ::fstat(other.fd.get(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 // ---------------------------------------------------------------- receiving

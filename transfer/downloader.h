@@ -196,7 +196,11 @@ class Downloader {
   void ForgetHash(const std::string& file);
   void RestartFile(TaskPtr task);
   void RemoveSegment(const std::string& file, int32_t index);
+  // Saves the resume file with the range's progress, and that of the other
+  // running ranges of its file, just made durable by a flush.
   void SaveSegmentProgress(const TransferTask& task);
+  // Whether two ranges write into the same open file.
+  [[nodiscard]] static bool SameFile(const TransferTask& one, const TransferTask& other);
   // Whether the file has unfinished ranges in the registry besides the task's.
   [[nodiscard]] bool HasOtherRanges(const TransferTask& task) const;
   // Flushes the range's data at most once a second and at its end, then saves

@@ -2,8 +2,11 @@
 // small files over one multiplexed connection, and an untrusted certificate.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "patch/md5.h"
 #include "tests/integration/transfer/transfer_doubles.h"
@@ -70,6 +73,38 @@ TEST_F(NginxDownloadTest, RangesAndSmallFilesArriveVerifiedOverOneConnection) {
     EXPECT_EQ(line.status, "206");
   }
   EXPECT_EQ(connections.size(), 1u);
+}
+
+// One flush makes every running range of a file durable: the range whose
+// second is up saves the others' progress with its own and they wait for
+// their next second, so a file is flushed at most once a second (plus once at
+// each range's end) however many of its ranges run at once.
+TEST_F(NginxDownloadTest, RangesOfOneFileShareTheirFlush) {
+  config_.caFile = nginx_->caFile();
+  const std::thread::id worker = std::this_thread::get_id();
+  int workerFlushes = 0;
+  std::set<uint32_t> flushSeconds;
+  config_.flushData = [&](int fd) {
+    if (std::this_thread::get_id() == worker) {  // the verifier's own flush is not counted
+      ++workerFlushes;
+      flushSeconds.insert(downloader_.now());
+    }
+    return ::fdatasync(fd);
+  };
+  Initialize();
+  downloader_.SetMirrors({nginx_->BaseUrl()});
+  tickStep_ = 1000;  // every tick read is a new second: every range would flush at every chunk
+  const std::string bytes = SeededBytes(2 * kSegmentLength + 4096, 12);
+  content_.WriteFile("big/shared.pak", bytes);
+  downloader_.DownloadFile("big/shared.pak", temp_.Join("game/big/shared.pak"), Md5Hex(bytes), bytes.size(), Record(),
+                           nullptr, 0);
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeOk) << outcomes_[0].message;
+  EXPECT_TRUE(temp_.ReadFile("game/big/shared.pak") == bytes);
+  // At most one flush per second, and the ends of the two ranges that finish
+  // before the last (whose flush is the verifier's).
+  EXPECT_LE(workerFlushes, static_cast<int>(flushSeconds.size()) + 2);
+  EXPECT_GT(workerFlushes, 2);
 }
 
 TEST_F(NginxDownloadTest, MemoryRequestOverHttp2) {
