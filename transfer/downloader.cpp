@@ -721,9 +721,11 @@ void Downloader::SaveSegmentProgress(const TransferTask& task) {
   // The flush that came before made every range of the file durable, not
   // only this one: their progress goes into the same save and their flush
   // clocks start over, so a large file with five running ranges is flushed
-  // and saved about once a second rather than five times.
+  // and saved about once a second rather than five times. A range that has
+  // ended is left to its own end: saved here, it could make the resume file
+  // say every range is done.
   for (const TaskPtr& other : working_) {
-    if (other.get() == &task || !SameFile(*other, task)) continue;
+    if (other.get() == &task || other->nextPosition > other->segmentEnd || !SameFile(*other, task)) continue;
     record(*other);
     other->lastFlush = now_;
   }
