@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "kit/ui/rich_edit.h"
 #include "kit/ui/ui_constants.h"
 #include "kit/ui/window.h"
 
@@ -55,7 +56,8 @@ GtkHostWindow::GtkHostWindow(Window& window)
       // A layout, not a GtkFixed: its size is set, never taken from its
       // children, so a web view's preferred size cannot grow the window.
       fixed_(gtk_layout_new(nullptr, nullptr)),
-      area_(gtk_drawing_area_new()) {
+      area_(gtk_drawing_area_new()),
+      im_(gtk_im_multicontext_new()) {
   gtk_window_set_decorated(GTK_WINDOW(toplevel_), FALSE);
   gtk_window_set_resizable(GTK_WINDOW(toplevel_), FALSE);
   gtk_container_add(GTK_CONTAINER(toplevel_), fixed_);
@@ -64,9 +66,54 @@ GtkHostWindow::GtkHostWindow(Window& window)
   gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
                                    GDK_LEAVE_NOTIFY_MASK | GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
   Connect();
+  ConnectInputMethod();
 }
 
-GtkHostWindow::~GtkHostWindow() { gtk_widget_destroy(toplevel_); }
+GtkHostWindow::~GtkHostWindow() {
+  gtk_im_context_set_client_window(im_, nullptr);
+  g_object_unref(im_);
+  gtk_widget_destroy(toplevel_);
+}
+
+void GtkHostWindow::ConnectInputMethod() {
+  // The method shows its own pre-edit text: the kit draws committed text only.
+  gtk_im_context_set_use_preedit(im_, FALSE);
+  g_signal_connect(im_, "commit", Callback(+[](GtkIMContext*, gchar* text, gpointer self) {
+                     auto* host = static_cast<GtkHostWindow*>(self);
+                     if (text != nullptr && host->WantsText()) host->window_.DispatchChar(text);
+                   }),
+                   this);
+  g_signal_connect(area_, "realize", Callback(+[](GtkWidget* area, gpointer self) {
+                     gtk_im_context_set_client_window(static_cast<GtkHostWindow*>(self)->im_, gtk_widget_get_window(area));
+                   }),
+                   this);
+  g_signal_connect(toplevel_, "key-release-event", Callback(+[](GtkWidget*, GdkEventKey* event, gpointer self) -> gboolean {
+                     return static_cast<GtkHostWindow*>(self)->FilterKey(event);
+                   }),
+                   this);
+  g_signal_connect(toplevel_, "focus-out-event", Callback(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     gtk_im_context_focus_out(static_cast<GtkHostWindow*>(self)->im_);
+                     return FALSE;
+                   }),
+                   this);
+}
+
+bool GtkHostWindow::WantsText() const {
+  Control* focus = window_.focus();
+  return dynamic_cast<RichEdit*>(focus) != nullptr && focus->IsEnabledInTree() && window_.IsEnabled();
+}
+
+bool GtkHostWindow::FilterKey(GdkEventKey* event) {
+  if (!WantsText()) return false;
+  PlaceInputMethod();
+  return gtk_im_context_filter_keypress(im_, event) != FALSE;
+}
+
+void GtkHostWindow::PlaceInputMethod() {
+  const Rect field = window_.focus()->pos();
+  GdkRectangle area{field.left, field.top, field.width(), field.height()};
+  gtk_im_context_set_cursor_location(im_, &area);
+}
 
 void GtkHostWindow::Connect() {
   g_signal_connect(area_, "draw", Callback(+[](GtkWidget*, cairo_t* cr, gpointer self) -> gboolean {
@@ -121,6 +168,7 @@ void GtkHostWindow::Connect() {
                    this);
   g_signal_connect(toplevel_, "key-press-event", Callback(+[](GtkWidget*, GdkEventKey* event, gpointer self) -> gboolean {
                      auto* host = static_cast<GtkHostWindow*>(self);
+                     if (host->FilterKey(event)) return TRUE;
                      Key key = MapKey(event->keyval);
                      if (key != Key::kNone) {
                        host->window_.DispatchKeyDown(key);
@@ -135,6 +183,7 @@ void GtkHostWindow::Connect() {
                    }),
                    this);
   g_signal_connect(toplevel_, "focus-in-event", Callback(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     gtk_im_context_focus_in(static_cast<GtkHostWindow*>(self)->im_);
                      static_cast<GtkHostWindow*>(self)->window_.DispatchActivated();
                      return FALSE;
                    }),

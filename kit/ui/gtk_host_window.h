@@ -1,6 +1,8 @@
 // A window of the GTK host: an undecorated GtkWindow holding a GtkLayout with
 // the drawing area the kit paints into and any native views on top. Turns
-// GTK input into the kit Window's dispatch calls. Owned by its Window.
+// GTK input into the kit Window's dispatch calls; while an edit field has the
+// focus, keys go through the input method first (composed and IME text
+// arrives as typed characters). Owned by its Window.
 #pragma once
 
 #include <string>
@@ -8,6 +10,8 @@
 #include "kit/ui/host_window.h"
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GtkIMContext GtkIMContext;
+typedef struct _GdkEventKey GdkEventKey;
 
 namespace kit::ui {
 
@@ -43,11 +47,19 @@ class GtkHostWindow : public HostWindow {
 
  private:
   void Connect();
+  void ConnectInputMethod();
+  // Whether the focused control takes typed text (an enabled edit field).
+  [[nodiscard]] bool WantsText() const;
+  // Offers a key to the input method; true when it took the key.
+  bool FilterKey(GdkEventKey* event);
+  // Where the input method places its candidate window: the focused field.
+  void PlaceInputMethod();
 
   Window& window_;
   GtkWidget* toplevel_;
   GtkWidget* fixed_;
   GtkWidget* area_;
+  GtkIMContext* im_;
   Size size_;
   bool minimized_ = false;
   bool enabled_ = true;

@@ -17,9 +17,13 @@
 #include "kit/ui/global_manager.h"
 #include "kit/ui/gtk_host.h"
 #include "kit/ui/gtk_host_window.h"
+#include "kit/ui/rich_edit.h"
 #include "kit/ui/window_impl_base.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_folder.h"
+
+// Last: the X headers define names (None, Status) that clash with the others.
+#include <gdk/gdkx.h>
 
 namespace kit::ui {
 namespace {
@@ -112,6 +116,56 @@ TEST_F(GtkHostTest, WorkAfterTheFirstFrameRunsAfterItOrOnHideButNotAfterClose) {
   shown->Close();
   hidden->Close();
   EXPECT_EQ(hiddenRuns, 1);
+}
+
+// Keys typed into a focused edit field go through the input method: GTK's
+// own composes a character from Ctrl+Shift+U and its code (what an IME
+// commits arrives the same way), plain keys still type, Enter still reaches
+// the field as a key.
+TEST_F(GtkHostTest, EditFieldTakesTextComposedByTheInputMethod) {
+  gchar* xdotool = g_find_program_in_path("xdotool");
+  const bool canType = xdotool != nullptr;
+  g_free(xdotool);
+  if (!canType) GTEST_SKIP() << "no xdotool";
+  zrn::test::TempFolder folder;
+  folder.WriteFile("resources/themes/default/global.xml", "<Global><Font id=\"f\" name=\"system\" size=\"12\"/></Global>");
+  folder.WriteFile("resources/themes/default/page/skin.xml",
+                   R"(<Window size="300,80"><VBox bkcolor="#FFFFFFFF"><RichEdit name="edit" height="30"/></VBox></Window>)");
+  GtkHost host;
+  GlobalManager global(host, folder.path());
+  ASSERT_TRUE(global.Startup("resources/", "themes/default", "en"));
+  PageForm* form = WindowImplBase::Create(std::make_unique<PageForm>(global, loop_), nullptr);
+  ASSERT_NE(form, nullptr);
+  auto* edit = form->Find<RichEdit>("edit");
+  auto* gtkWindow = dynamic_cast<GtkHostWindow*>(form->host());
+  ASSERT_TRUE(edit != nullptr && gtkWindow != nullptr);
+  int returns = 0;
+  edit->AttachEvent(EventType::kReturn, [&](const EventArgs&) {
+    ++returns;
+    return true;
+  });
+  form->Center();
+  form->Show();
+  form->SetFocus(edit);
+
+  bool typed = false;
+  const kit::Micros deadline = kit::NowMicros() + 10'000'000;
+  std::function<void()> step = [&] {
+    GdkWindow* window = gtk_widget_get_window(gtkWindow->toplevel());
+    if (!typed && window != nullptr && gdk_window_is_viewable(window)) {
+      typed = true;
+      const std::string command = "xdotool windowfocus --sync " + std::to_string(gdk_x11_window_get_xid(window)) +
+                                  " key --delay 20 ctrl+shift+u e 9 space a Return";
+      EXPECT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, nullptr, nullptr));
+    }
+    if (returns > 0 || kit::NowMicros() > deadline) loop_.Quit();
+    else loop_.PostTask(step, 20'000);
+  };
+  loop_.PostTask(step, 20'000);
+  loop_.Run();
+  EXPECT_EQ(edit->text(), "\xC3\xA9" "a");  // "é" then "a"
+  EXPECT_EQ(returns, 1);
+  form->Close();
 }
 
 // What a page window showed: its load ended, the page's green showed over
