@@ -100,8 +100,11 @@ std::optional<XWindowGeometry> XScreen::Geometry(uint64_t window) const {
   return geometry;
 }
 
+// No --sync: it waits for the pointer to move, which never happens when the
+// pointer already rests on the spot (a second click on the same button hung
+// for seconds). The click follows the move on the same connection anyway.
 bool XScreen::ClickAt(uint64_t window, int x, int y) const {
-  return RunXdotool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
+  return RunXdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
                      "click", "1"},
                     nullptr);
 }

@@ -312,7 +312,8 @@ class CrashAnywhere : public ::testing::Test {
     }
     const std::vector<SavedRange> saved = watcher_->SavedRanges();
     outcome.savedBytesAtKill = Total(saved);
-    const size_t logAtKill = LineCount(nginx_->AccessLog());
+    const std::string marker = "/restart-marker-" + std::to_string(run);
+    EXPECT_TRUE(RequestMarker(nginx_->BaseUrl(), marker, nginx_->caFile()));
 
     StartLauncher();
     // A check that fails shows the error box; the player's retry is another check.
@@ -327,7 +328,8 @@ class CrashAnywhere : public ::testing::Test {
 
     const std::string log = nginx_->AccessLog();
     outcome.servedTwice = BytesServedTwice(ServedForJob(log, logStart, watcher_->files()));
-    outcome.savedServedAgain = SavedBytesServedAgain(log, logAtKill, saved);
+    outcome.savedServedAgain =
+        SavedBytesServedAgain(ServedAfter(log, MarkerConnection(log, marker), watcher_->files()), saved);
     ExpectGameMatches(newMap_, "after the restart");
     EXPECT_TRUE(outcome.finished) << "the new version_map.txt was not installed";
     EXPECT_EQ(outcome.savedServedAgain, 0) << "bytes a saved resume file covered were fetched again";

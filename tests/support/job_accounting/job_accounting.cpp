@@ -1,9 +1,9 @@
 #include "tests/support/job_accounting/job_accounting.h"
 
+#include <curl/curl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <climits>
 #include <sstream>
 
 #include "patch/file_io.h"
@@ -75,6 +75,19 @@ int JobWatcher::CountResumeSaves() {
   return saves_;
 }
 
+std::string JobWatcher::Fingerprint() const {
+  std::string fingerprint;
+  for (const JobFile& file : files_) {
+    for (const std::string& path : {file.local, file.local + ".cfg"}) {
+      struct stat info {};
+      if (::stat(path.c_str(), &info) != 0) continue;
+      fingerprint += path + ' ' + std::to_string(info.st_size) + ' ' + std::to_string(info.st_mtim.tv_sec) + '.' +
+                     std::to_string(info.st_mtim.tv_nsec) + '\n';
+    }
+  }
+  return fingerprint;
+}
+
 std::vector<SavedRange> JobWatcher::SavedRanges() const {
   std::vector<SavedRange> saved;
   for (const JobFile& file : files_) {
@@ -130,18 +143,36 @@ int64_t BytesServedTwice(const std::vector<ServedRange>& served) {
   return twice;
 }
 
-int64_t SavedBytesServedAgain(const std::string& accessLog, size_t logAtKill, const std::vector<SavedRange>& saved) {
-  const std::vector<ServedRange> afterKill = ParseAccessLog(accessLog, logAtKill);
-  int64_t restarted = INT64_MAX;
-  for (const ServedRange& entry : afterKill) {
-    if (entry.uri.rfind("/gate/", 0) == 0) {
-      restarted = entry.connection;
-      break;
-    }
+bool RequestMarker(const std::string& baseUrl, const std::string& path, const std::string& caFile) {
+  CURL* handle = curl_easy_init();
+  if (handle == nullptr) return false;
+  const std::string url = baseUrl + (path.front() == '/' ? path.substr(1) : path);
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_CAINFO, caFile.c_str());
+  curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT, 10L);
+  const CURLcode result = curl_easy_perform(handle);
+  curl_easy_cleanup(handle);
+  return result == CURLE_OK;
+}
+
+int64_t MarkerConnection(const std::string& accessLog, const std::string& path) {
+  for (const ServedRange& entry : ParseAccessLog(accessLog, 0)) {
+    if (entry.uri == path) return entry.connection;
   }
+  return -1;
+}
+
+std::vector<ServedRange> ServedAfter(const std::string& accessLog, int64_t connection,
+                                     const std::vector<JobFile>& files) {
+  std::vector<ServedRange> served = ServedForJob(accessLog, 0, files);
+  std::erase_if(served, [&](const ServedRange& entry) { return entry.connection <= connection; });
+  return served;
+}
+
+int64_t SavedBytesServedAgain(const std::vector<ServedRange>& served, const std::vector<SavedRange>& saved) {
   int64_t again = 0;
-  for (const ServedRange& entry : afterKill) {
-    if (entry.connection < restarted) continue;
+  for (const ServedRange& entry : served) {
     for (const SavedRange& range : saved) {
       if (entry.uri != range.uri || entry.bytes == 0) continue;
       const int64_t from = std::max(entry.start, range.segmentStart);

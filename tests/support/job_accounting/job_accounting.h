@@ -45,6 +45,9 @@ class JobWatcher {
   // Looks at the resume files and returns how many saves that name bytes on
   // disk have been seen since the watcher was made (one per changed file text).
   int CountResumeSaves();
+  // Sizes and modification times of the job's files and resume files: it
+  // changes when anything writes to them.
+  [[nodiscard]] std::string Fingerprint() const;
   // The bytes the resume files on disk vouch for, for the job's own content.
   [[nodiscard]] std::vector<SavedRange> SavedRanges() const;
   [[nodiscard]] const std::vector<JobFile>& files() const { return files_; }
@@ -66,11 +69,19 @@ class JobWatcher {
 // Bytes of each file served more than once (overlapping ranges).
 [[nodiscard]] int64_t BytesServedTwice(const std::vector<ServedRange>& served);
 
-// Bytes the restarted launcher fetched although `saved` vouched for them: the
-// requests logged from `logAtKill` on, on connections opened after the
-// restarted process's first gate request (the killed process's transfers
-// are logged when nginx sees them end, possibly after the kill).
-[[nodiscard]] int64_t SavedBytesServedAgain(const std::string& accessLog, size_t logAtKill,
+// Asks nginx for `path` (any answer will do) at `baseUrl` trusting `caFile`:
+// the request's connection, logged under that path, separates the
+// connections opened before it from those opened after.
+[[nodiscard]] bool RequestMarker(const std::string& baseUrl, const std::string& path, const std::string& caFile);
+// The connection of the first request for `path` in the log, -1 when none.
+[[nodiscard]] int64_t MarkerConnection(const std::string& accessLog, const std::string& path);
+
+// The requests for the job's files on connections opened after `connection`.
+[[nodiscard]] std::vector<ServedRange> ServedAfter(const std::string& accessLog, int64_t connection,
+                                                   const std::vector<JobFile>& files);
+
+// Bytes of `served` that `saved` vouched for.
+[[nodiscard]] int64_t SavedBytesServedAgain(const std::vector<ServedRange>& served,
                                             const std::vector<SavedRange>& saved);
 
 }  // namespace zrn::test

@@ -21,51 +21,25 @@
 #include "platform/process.h"
 #include "platform/window_registry.h"
 #include "tests/support/eventually.h"
+#include "tests/support/launcher_screen/launcher_screen.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/publishing/test_release.h"
 #include "tests/support/temp_folder.h"
 #include "tools/publish/gate_writer.h"
-#include "tools/xscreen/x_screen.h"
 
 namespace zrn::test {
 namespace {
 
+using namespace launcher_skin;
+using namespace std::chrono_literals;
 using tools::XScreen;
 using tools::XWindowGeometry;
 
-using namespace std::chrono_literals;
-
-// Names the launcher and its skin use (window titles are the forms' class names).
-constexpr char kMainWindowTitle[] = "Launcher";
-constexpr char kSetupPathTitle[] = "SetupPathForm";
-constexpr char kPreDownloadTitle[] = "PreDlcForm";
-constexpr char kSettingsTitle[] = "SettingForm";
 constexpr char kMainWindowProperty[] = "_ZRN_LAUNCHER_";
 constexpr char kGameWindowClass[] = "UnityWndClass";
 constexpr uint32_t kMsgCommand = 0x0111;  // what a tray menu item sends
 constexpr uint32_t kMsgExit = 2028;        // the tray menu's "exit" item
 constexpr uint32_t kMsgClose = 16;
-// Centres of buttons in the skin's layouts: btn_game in main/skin.xml
-// (pos 1040,652,1300,728); btn_set_path, the last 30 px of the second row of
-// main/tab_asset_setup.xml inside tab_assets (pos 410,650,1010,734, padding
-// 20,10,20,8); btn_ok in setup/skin.xml (180 x 40, centred in the 68 px bottom
-// row above its 22 px padding of the 560 x 300 window).
-constexpr int kGameButtonX = 1170, kGameButtonY = 690;
-constexpr int kSetPathButtonX = 975, kSetPathButtonY = 699;
-constexpr int kInstallButtonX = 280, kInstallButtonY = 252;
-// The pre-download button fills tab_predlc (pos 1040,598,1300,638 of
-// main/skin.xml); btn_confirm of predlc/skin.xml in its 520 x 300 window;
-// btn_settings in the caption of main/skin.xml; in setting/skin.xml
-// (844 x 540) the start-with-the-session check box and the "minimise to the
-// tray" option of the general page, and btn_confirm.
-constexpr int kPreDownloadButtonX = 1170, kPreDownloadButtonY = 618;
-constexpr int kPreDownloadConfirmX = 418, kPreDownloadConfirmY = 264;
-constexpr int kSettingsButtonX = 1240, kSettingsButtonY = 15;
-constexpr int kAutostartBoxX = 286, kAutostartBoxY = 222;
-constexpr int kCloseToTrayX = 286, kCloseToTrayY = 294;
-constexpr int kSettingsConfirmX = 742, kSettingsConfirmY = 503;
-
-std::string ArtifactFolder() { return BinDir() + "/.."; }
 
 class LauncherWindow : public ::testing::Test {
  protected:
@@ -73,7 +47,7 @@ class LauncherWindow : public ::testing::Test {
     std::string why;
     if (!XScreen::Available(&why)) GTEST_SKIP() << why;
     setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus under Xvfb
-    StartSessionBus();
+    ASSERT_TRUE(bus_.Start(home_.path(), &why)) << why;
     nginx_ = std::make_unique<NginxServer>(NginxOptions{.documentRoot = served_.path()});
     launcher_ = home_.Join("launcher");
     game_ = launcher_ + "/Zerathyn Game";
@@ -86,10 +60,9 @@ class LauncherWindow : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (pid_t pid : {launcher_pid_, bus_pid_}) {
-      if (pid <= 0) continue;
-      kill(pid, SIGKILL);
-      (void)platform::WaitProcess(pid, 5000);
+    if (launcher_pid_ > 0) {
+      kill(launcher_pid_, SIGKILL);
+      (void)platform::WaitProcess(launcher_pid_, 5000);
     }
     // The game runs in a session of its own; end it through its window.
     if (int64_t game = platform::FindWindowByClass(kGameWindowClass)) {
@@ -97,19 +70,6 @@ class LauncherWindow : public ::testing::Test {
       Eventually([] { return platform::NamedLock::Probe("_KELD_Instance_") ==
                              platform::NamedLock::Result::kAcquired; }, 5s);
     }
-  }
-
-  // A private D-Bus session bus, as a desktop session has one (the tray
-  // indicator talks over it); the launcher inherits its address.
-  void StartSessionBus() {
-    const std::string socket = home_.Join("session_bus");
-    std::string error;
-    ASSERT_TRUE(platform::SpawnProcess({"dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                        "--address=unix:path=" + socket},
-                                       {}, &bus_pid_, &error))
-        << error;
-    ASSERT_TRUE(Eventually([&] { return FileExists(socket); }, 10s)) << "dbus-daemon did not start";
-    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket).c_str(), 1);
   }
 
   // The fake game and one data file, published as `version`.
@@ -143,46 +103,6 @@ class LauncherWindow : public ::testing::Test {
     ASSERT_TRUE(platform::SpawnProcess({launcher_ + "/launcher.exe"}, {}, &launcher_pid_, &error)) << error;
   }
 
-  // The one visible window titled `title`, 0 when there is none yet.
-  uint64_t VisibleWindow(const std::string& title) const {
-    std::vector<uint64_t> found = screen_.FindVisibleByTitle(title);
-    return found.size() == 1 ? found.front() : 0;
-  }
-
-  // Clicks (x, y) of the window titled `title` until a window titled `next`
-  // shows; the button may stay disabled for a while (the launcher's own
-  // update check runs first).
-  bool ClickUntilShown(const std::string& title, int x, int y, const std::string& next, uint64_t* shown) {
-    auto lastClick = std::chrono::steady_clock::time_point{};
-    return Eventually([&] {
-      if ((*shown = VisibleWindow(next)) != 0) return true;
-      if (std::chrono::steady_clock::now() - lastClick < 2s) return false;
-      lastClick = std::chrono::steady_clock::now();
-      const uint64_t window = VisibleWindow(title);
-      return window != 0 && screen_.ClickAt(window, x, y) && (*shown = VisibleWindow(next)) != 0;
-    }, 60s);
-  }
-
-  // The painted main window (the skin's art shows many colours, an unpainted window one).
-  uint64_t WaitForMainWindow() {
-    uint64_t mainWindow = 0;
-    EXPECT_TRUE(Eventually([&] { return (mainWindow = VisibleWindow(kMainWindowTitle)) != 0; }))
-        << "no visible main window";
-    std::optional<XWindowGeometry> area = screen_.Geometry(mainWindow);
-    EXPECT_TRUE(area && Eventually([&] { return screen_.DistinctColours(*area, 64) == 64; }, 20s));
-    return mainWindow;
-  }
-
-  // Clicks (x, y) of the window titled `title` until that window has gone.
-  bool ClickUntilClosed(const std::string& title, int x, int y) {
-    return Eventually([&] {
-      const uint64_t window = VisibleWindow(title);
-      if (window == 0) return true;
-      (void)screen_.ClickAt(window, x, y);
-      return Eventually([&] { return VisibleWindow(title) == 0; }, 2s);
-    }, 20s);
-  }
-
   // The tray menu's exit: the indicator has no X window without a tray host,
   // so its item's command goes to the main window the way the menu sends it.
   void ExitThroughTray() {
@@ -195,60 +115,52 @@ class LauncherWindow : public ::testing::Test {
     EXPECT_EQ(exit.signal, 0);
     EXPECT_EQ(exit.exit_code, 0);
     EXPECT_EQ(platform::FindWindowByOwnHandleProperty(kMainWindowProperty), 0);
-    EXPECT_TRUE(Eventually([&] { return VisibleWindow(kMainWindowTitle) == 0; }, 5s));
-  }
-
-  // Screenshot of the window's screen area into the build folder; the path written.
-  std::string KeepScreenshot(uint64_t window, const std::string& name) const {
-    std::optional<XWindowGeometry> area = screen_.Geometry(window);
-    const std::string path = ArtifactFolder() + "/" + name;
-    EXPECT_TRUE(area && screen_.SaveScreenshot(*area, path)) << path;
-    return path;
+    EXPECT_TRUE(Eventually([&] { return screen_.VisibleWindow(kMainWindowTitle) == 0; }, 5s));
   }
 
   TempHome home_;
   TempFolder served_;
   std::unique_ptr<NginxServer> nginx_;
-  XScreen screen_;
+  SessionBus bus_;
+  LauncherScreen screen_;
   std::string launcher_;
   std::string game_;
   pid_t launcher_pid_ = -1;
-  pid_t bus_pid_ = -1;
 };
 
 TEST_F(LauncherWindow, PlayerInstallsTheGameByClicksAndLeavesThroughTheTray) {
   Publish();
   StartLauncher();
 
-  const uint64_t mainWindow = WaitForMainWindow();
+  const uint64_t mainWindow = screen_.WaitForMainWindow();
   ASSERT_NE(mainWindow, 0u);
-  std::optional<XWindowGeometry> area = screen_.Geometry(mainWindow);
+  std::optional<XWindowGeometry> area = screen_.screen().Geometry(mainWindow);
   ASSERT_TRUE(area);
   EXPECT_EQ(area->width, 1340);
   EXPECT_EQ(area->height, 750);
-  KeepScreenshot(mainWindow, "launcher_main_window.png");
+  screen_.KeepScreenshot(mainWindow, "launcher_main_window.png");
 
   // With no game installed the install-path page shows once the launcher's own check is over.
   uint64_t setupPath = 0;
-  if (!ClickUntilShown(kMainWindowTitle, kSetPathButtonX, kSetPathButtonY, kSetupPathTitle, &setupPath)) {
+  if (!screen_.ClickUntilShown(kMainWindowTitle, kSetPathButtonX, kSetPathButtonY, kSetupPathTitle, &setupPath)) {
     FAIL() << "the install-path page's button did not open the install-path window (launcher "
            << (platform::IsProcessAlive(launcher_pid_) ? "running" : "gone") << "); the screen is in "
-           << KeepScreenshot(mainWindow, "launcher_set_path_failed.png");
+           << screen_.KeepScreenshot(mainWindow, "launcher_set_path_failed.png");
   }
   ASSERT_TRUE(Eventually([&] {
-    std::optional<XWindowGeometry> dialog = screen_.Geometry(setupPath);
-    return dialog && screen_.DistinctColours(*dialog, 16) == 16;
+    std::optional<XWindowGeometry> dialog = screen_.screen().Geometry(setupPath);
+    return dialog && screen_.screen().DistinctColours(*dialog, 16) == 16;
   }, 20s));
-  KeepScreenshot(setupPath, "launcher_setup_path.png");
+  screen_.KeepScreenshot(setupPath, "launcher_setup_path.png");
   EXPECT_FALSE(FileExists(game_ + "/version_map.txt")) << "nothing is installed before the path is confirmed";
 
-  ASSERT_TRUE(ClickUntilClosed(kSetupPathTitle, kInstallButtonX, kInstallButtonY))
+  ASSERT_TRUE(screen_.ClickUntilClosed(kSetupPathTitle, kInstallButtonX, kInstallButtonY))
       << "the install button did not close the install-path window";
 
   // The install completes; the game button then starts the installed game.
   ASSERT_TRUE(Eventually([&] { return FileExists(game_ + "/version_map.txt"); }, 60s))
       << "the game was not installed";
-  KeepScreenshot(mainWindow, "launcher_installed.png");
+  screen_.KeepScreenshot(mainWindow, "launcher_installed.png");
   std::string level;
   ASSERT_TRUE(ReadWholeFile(game_ + "/ZERATHYN_Data/level0", &level));
   EXPECT_EQ(level, std::string(100000, 'L'));
@@ -260,7 +172,7 @@ TEST_F(LauncherWindow, PlayerInstallsTheGameByClicksAndLeavesThroughTheTray) {
     // A click while the game starts would bring the game forward and hide the launcher.
     if (FileExists(record) || std::chrono::steady_clock::now() - lastClick < 3s) return false;
     lastClick = std::chrono::steady_clock::now();
-    (void)screen_.ClickAt(mainWindow, kGameButtonX, kGameButtonY);
+    (void)screen_.screen().ClickAt(mainWindow, kGameButtonX, kGameButtonY);
     return false;
   }, 60s)) << "the game button did not start the game";
   Json::Value seen;
@@ -285,33 +197,35 @@ TEST_F(LauncherWindow, PlayerPreDownloadsTheNextReleaseFromThePanelAndChangesSet
   settings["gamePath"] = game_;
   home_.WriteFile("launcher/save/EnvConfig.json", JsonToText(settings));
   StartLauncher();
-  const uint64_t mainWindow = WaitForMainWindow();
+  const uint64_t mainWindow = screen_.WaitForMainWindow();
   ASSERT_NE(mainWindow, 0u);
 
   // The offer shows once the launcher's own check has seen the announced release.
   uint64_t confirm = 0;
-  if (!ClickUntilShown(kMainWindowTitle, kPreDownloadButtonX, kPreDownloadButtonY, kPreDownloadTitle, &confirm)) {
+  if (!screen_.ClickUntilShown(kMainWindowTitle, kPreDownloadButtonX, kPreDownloadButtonY, kPreDownloadTitle,
+                               &confirm)) {
     FAIL() << "the pre-download button did not open its confirmation window; the screen is in "
-           << KeepScreenshot(mainWindow, "launcher_pre_download_failed.png");
+           << screen_.KeepScreenshot(mainWindow, "launcher_pre_download_failed.png");
   }
-  KeepScreenshot(confirm, "launcher_pre_download_confirm.png");
-  ASSERT_TRUE(ClickUntilClosed(kPreDownloadTitle, kPreDownloadConfirmX, kPreDownloadConfirmY));
+  screen_.KeepScreenshot(confirm, "launcher_pre_download_confirm.png");
+  ASSERT_TRUE(screen_.ClickUntilClosed(kPreDownloadTitle, kPreDownloadConfirmX, kPreDownloadConfirmY));
   const std::string folder = launcher_ + "/update/predownload/1_0_1";
   ASSERT_TRUE(Eventually([&] { return FileExists(folder + "/predownload_version_map.txt"); }, 60s))
       << "the pre-download did not complete; requests:\n" << nginx_->AccessLog() << "the screen is in "
-      << KeepScreenshot(mainWindow, "launcher_pre_download_failed.png");
-  KeepScreenshot(mainWindow, "launcher_pre_downloaded.png");
+      << screen_.KeepScreenshot(mainWindow, "launcher_pre_download_failed.png");
+  screen_.KeepScreenshot(mainWindow, "launcher_pre_downloaded.png");
   std::string installedMap;
   EXPECT_TRUE(ReadWholeFile(game_ + "/version_map.txt", &installedMap) && installedMap == map)
       << "a pre-download must leave the installed game as it is";
 
   const std::string autostart = home_.Join("config/autostart");
   uint64_t settingsWindow = 0;
-  ASSERT_TRUE(ClickUntilShown(kMainWindowTitle, kSettingsButtonX, kSettingsButtonY, kSettingsTitle, &settingsWindow));
-  ASSERT_TRUE(screen_.ClickAt(settingsWindow, kAutostartBoxX, kAutostartBoxY));
-  ASSERT_TRUE(screen_.ClickAt(settingsWindow, kCloseToTrayX, kCloseToTrayY));
-  KeepScreenshot(settingsWindow, "launcher_settings.png");
-  ASSERT_TRUE(ClickUntilClosed(kSettingsTitle, kSettingsConfirmX, kSettingsConfirmY));
+  ASSERT_TRUE(
+      screen_.ClickUntilShown(kMainWindowTitle, kSettingsButtonX, kSettingsButtonY, kSettingsTitle, &settingsWindow));
+  ASSERT_TRUE(screen_.screen().ClickAt(settingsWindow, kAutostartBoxX, kAutostartBoxY));
+  ASSERT_TRUE(screen_.screen().ClickAt(settingsWindow, kCloseToTrayX, kCloseToTrayY));
+  screen_.KeepScreenshot(settingsWindow, "launcher_settings.png");
+  ASSERT_TRUE(screen_.ClickUntilClosed(kSettingsTitle, kSettingsConfirmX, kSettingsConfirmY));
   Json::Value saved;
   ASSERT_TRUE(Eventually([&] {
     std::string text;

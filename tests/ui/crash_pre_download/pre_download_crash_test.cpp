@@ -1,0 +1,336 @@
+// Crash anywhere during a pre-download: launcher.exe on the GTK host, with
+// the installed game one release behind the announced next one, starts the
+// pre-download from its panel (real clicks through xdotool) and is killed
+// with SIGKILL at seeded moments (bytes received, right after a resume-file
+// save). Started again, the panel's button resumes it. Every run must end
+// with every file of the next release in the pre-download folder with its
+// MD5 and the next map under its final name; while the process lies dead
+// that name may only be there when every file is; the installed game is
+// never touched; and no byte that a saved resume file covered is fetched
+// again. The outcome table is printed for bench/RESULTS.md.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "patch/file_io.h"
+#include "patch/json_util.h"
+#include "patch/md5.h"
+#include "states/version_map.h"
+#include "tests/support/eventually.h"
+#include "tests/support/fault_server.h"
+#include "tests/support/job_accounting/job_accounting.h"
+#include "tests/support/launcher_process.h"
+#include "tests/support/launcher_screen/launcher_screen.h"
+#include "tests/support/nginx_server.h"
+#include "tests/support/publishing/test_release.h"
+#include "tests/support/temp_folder.h"
+#include "tools/publish/gate_writer.h"
+
+namespace zrn::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace launcher_skin;
+using namespace std::chrono_literals;
+
+constexpr char kInstalled[] = "1_0_0";
+constexpr char kNext[] = "1_0_1";
+constexpr int kRuns = 8;
+constexpr uint32_t kSeed = 23;
+constexpr int64_t kRateBytesPerSecond = 1048576;  // nginx limit_rate of every game file
+
+std::map<std::string, std::string> InstalledRelease() {
+  std::map<std::string, std::string> files = {
+      {"ZERATHYN.exe", SeededBytes(200000, 1)},
+      {"ZERATHYN_Data/level0", SeededBytes(1500000, 2)},
+      {"ZERATHYN_Data/level1", SeededBytes(1000000, 3)},
+  };
+  for (int i = 0; i < 8; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "ZERATHYN_Data/StreamingAssets/bundle_%02d", i);
+    files[name] = SeededBytes(20000, 100 + i);
+  }
+  return files;
+}
+
+// Two files changed here and there (patches), two large files added and
+// bundles changed (whole files).
+std::map<std::string, std::string> NextRelease() {
+  auto files = InstalledRelease();
+  for (const char* name : {"ZERATHYN_Data/level0", "ZERATHYN_Data/level1"}) {
+    std::string& bytes = files[name];
+    for (size_t i = 0; i < bytes.size(); i += 7919) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+  }
+  files["ZERATHYN_Data/sharedassets1.assets"] = SeededBytes(2500000, 40);
+  files["ZERATHYN_Data/level2"] = SeededBytes(2000000, 41);
+  for (int i = 0; i < 4; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "ZERATHYN_Data/StreamingAssets/bundle_%02d", i);
+    files[name] = SeededBytes(20000, 200 + i);
+  }
+  return files;
+}
+
+enum class Kind { kBytesReceived, kResumeSaved };
+
+struct Moment {
+  Kind kind = Kind::kBytesReceived;
+  double fraction = 0;  // kBytesReceived: share of the job's bytes on disk
+  int count = 0;        // kResumeSaved: saves seen
+};
+
+std::vector<Moment> PlanMoments() {
+  std::mt19937 random(kSeed);
+  std::vector<Moment> moments;
+  for (int run = 0; run < kRuns; ++run) {
+    Moment moment;
+    moment.kind = run % 2 == 0 ? Kind::kBytesReceived : Kind::kResumeSaved;
+    moment.fraction = std::uniform_real_distribution<double>(0.05, 0.95)(random);
+    moment.count = std::uniform_int_distribution<int>(1, 3)(random);
+    moments.push_back(moment);
+  }
+  return moments;
+}
+
+struct Outcome {
+  int run = 0;
+  Moment moment;
+  bool momentReached = false;
+  int64_t bytesOnDiskAtKill = 0;
+  int64_t jobBytes = 0;
+  int64_t savedBytesAtKill = 0;
+  int errorBoxes = 0;
+  int64_t servedTwice = 0;
+  int64_t savedServedAgain = 0;
+  bool finished = false;
+};
+
+class PreDownloadCrash : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!tools::XScreen::Available(&why)) GTEST_SKIP() << why;
+    setenv("NO_AT_BRIDGE", "1", 1);  // no accessibility bus under Xvfb
+    ASSERT_TRUE(bus_.Start(home_.path(), &why)) << why;
+    nginx_ = std::make_unique<NginxServer>(NginxOptions{
+        .documentRoot = served_.path(),
+        .extraLocations = "location /game/ { limit_rate " + std::to_string(kRateBytesPerSecond) + "; }"});
+    PublishRelease(served_.path(), kInstalled, InstalledRelease());
+    PublishRelease(served_.path(), kNext, NextRelease(), {kInstalled});
+    publish::GateRequest gate;
+    gate.root = served_.path();
+    gate.bases = {nginx_->BaseUrl()};
+    gate.game_version = kInstalled;
+    gate.next_version = kNext;
+    std::string path, error;
+    ASSERT_TRUE(publish::GateWriter::Write(gate, &path, &error)) << error;
+    ASSERT_TRUE(ReadWholeFile(served_.Join(std::string("game/") + kNext + "/version_map.txt"), &nextMapText_));
+    ASSERT_TRUE(ReadWholeFile(served_.Join(std::string("game/") + kInstalled + "/version_map.txt"),
+                              &installedMapText_));
+    states::VersionMap next, installed;
+    ASSERT_TRUE(states::ReadVersionMapText(nextMapText_, &next));
+    ASSERT_TRUE(states::ReadVersionMapText(installedMapText_, &installed));
+    std::string patchList;
+    ASSERT_TRUE(ReadWholeFile(
+        served_.Join(std::string("game/") + kNext + "/patchs/" + kInstalled + "/patch_list.txt"), &patchList));
+    ASSERT_TRUE(states::ReadVersionMapText(patchList, &patches_));
+    next.erase("version");
+    // The job: each file of the next release the installation lacks, stored
+    // under its MD5, or its patch's.
+    const std::string base = std::string("/game/") + kNext + "/";
+    for (const auto& [name, entry] : next) {
+      auto old = installed.find(name);
+      if (old != installed.end() && old->second.md5 == entry.md5) continue;
+      auto patch = patches_.find(name);
+      if (patch != patches_.end()) {
+        job_.push_back({patch->second.md5, base + "patchs/" + kInstalled + "/" + name + ".patch",
+                        patch->second.md5, patch->second.size});
+      } else {
+        job_.push_back({entry.md5, base + name, entry.md5, entry.size});
+      }
+    }
+    ASSERT_GT(job_.size(), 4u);
+  }
+
+  void TearDown() override { launcher_process_.Kill(); }
+
+  // A launcher folder of its own for the run with the installed release.
+  void PrepareRun(int run) {
+    launcher_ = home_.Join("run" + std::to_string(run));
+    game_ = launcher_ + "/Zerathyn Game";
+    folder_ = launcher_ + "/update/predownload/" + kNext;
+    fs::create_directories(launcher_ + "/save");
+    ASSERT_TRUE(CopyFileReplacing(BinDir() + "/launcher.exe", launcher_ + "/launcher.exe"));
+    ASSERT_TRUE(CopyFileReplacing(BinDir() + "/resources.zip", launcher_ + "/resources.zip"));
+    Json::Value settings(Json::objectValue);
+    settings["GateURLs"].append(nginx_->BaseUrl() + "gate/");
+    settings["CaFile"] = nginx_->caFile();
+    settings["TrackURL"] = collector_.BaseUrl() + "track";
+    ASSERT_TRUE(WriteWholeFile(launcher_ + "/save/setting.json", JsonToText(settings)));
+    Json::Value environment(Json::objectValue);
+    environment["gamePath"] = game_;
+    ASSERT_TRUE(WriteWholeFile(launcher_ + "/save/EnvConfig.json", JsonToText(environment)));
+    for (const auto& [name, bytes] : InstalledRelease()) {
+      const std::string path = game_ + "/" + name;
+      fs::create_directories(fs::path(path).parent_path());
+      ASSERT_TRUE(WriteWholeFile(path, bytes));
+    }
+    ASSERT_TRUE(WriteWholeFile(game_ + "/version_map.txt", installedMapText_));
+    std::vector<JobFile> files = job_;
+    for (JobFile& file : files) file.local = folder_ + "/" + file.local;
+    watcher_ = std::make_unique<JobWatcher>(std::move(files));
+  }
+
+  void StartLauncher() {
+    std::string error;
+    ASSERT_TRUE(launcher_process_.Start(launcher_, &error)) << error;
+    ASSERT_NE(screen_.WaitForMainWindow(), 0u);
+  }
+
+  // The first start asks for a confirmation; a start that resumes does not.
+  // The pre-download runs once anything writes to the job's files.
+  void StartPreDownloadFromThePanel() {
+    const std::string before = watcher_->Fingerprint();
+    const auto running = [&] { return Finished() || watcher_->Fingerprint() != before; };
+    auto lastClick = std::chrono::steady_clock::time_point{};
+    ASSERT_TRUE(Eventually([&] {
+      if (running()) return true;
+      if (screen_.VisibleWindow(kPreDownloadTitle) != 0) {
+        return screen_.ClickUntilClosed(kPreDownloadTitle, kPreDownloadConfirmX, kPreDownloadConfirmY) &&
+               Eventually(running, 5s);
+      }
+      // A click while the download runs would pause it: click again only when nothing came of the last one.
+      if (std::chrono::steady_clock::now() - lastClick < 3s) return false;
+      lastClick = std::chrono::steady_clock::now();
+      const uint64_t window = screen_.VisibleWindow(kMainWindowTitle);
+      (void)(window != 0 && screen_.screen().ClickAt(window, kPreDownloadButtonX, kPreDownloadButtonY));
+      return false;
+    }, 60s)) << "the panel did not start the pre-download; the screen is in "
+             << screen_.KeepScreenshot(screen_.VisibleWindow(kMainWindowTitle), "pre_download_crash_failed.png");
+  }
+
+  bool Finished() {
+    std::string map;
+    return ReadWholeFile(folder_ + "/predownload_version_map.txt", &map) && map == nextMapText_;
+  }
+
+  bool Reached(const Moment& moment) {
+    if (moment.kind == Kind::kBytesReceived) {
+      return watcher_->BytesOnDisk() >= static_cast<int64_t>(moment.fraction * watcher_->JobBytes());
+    }
+    return watcher_->CountResumeSaves() >= moment.count;
+  }
+
+  void ExpectJobComplete(const std::string& when) {
+    for (const JobFile& file : watcher_->files()) {
+      std::string md5;
+      int64_t size = 0;
+      EXPECT_TRUE(FileMd5(file.local, &md5, &size) && md5 == file.md5) << when << ": " << file.uri;
+    }
+  }
+
+  int ErrorBoxes() { return ErrorBoxRecords(collector_.Requests()); }
+
+  Outcome Run(int run, const Moment& moment) {
+    Outcome outcome;
+    outcome.run = run;
+    outcome.moment = moment;
+    PrepareRun(run);
+    outcome.jobBytes = watcher_->JobBytes();
+    const size_t logStart = LineCount(nginx_->AccessLog());
+    const int boxesBefore = ErrorBoxes();
+    StartLauncher();
+    StartPreDownloadFromThePanel();
+
+    outcome.momentReached = Eventually([&] { return Reached(moment) || Finished(); }, 60s) && !Finished();
+    launcher_process_.Kill();
+
+    // The process is dead: what is on disk stays as it is until the restart.
+    outcome.bytesOnDiskAtKill = watcher_->BytesOnDisk();
+    if (Finished()) ExpectJobComplete("the final map named before every file was done");
+    const std::vector<SavedRange> saved = watcher_->SavedRanges();
+    outcome.savedBytesAtKill = Total(saved);
+    // Connections after the marker's are the restarted launcher's.
+    const std::string marker = "/restart-marker-" + std::to_string(run);
+    EXPECT_TRUE(RequestMarker(nginx_->BaseUrl(), marker, nginx_->caFile()));
+
+    if (!Finished()) {
+      StartLauncher();
+      StartPreDownloadFromThePanel();
+      (void)Eventually([&] { return Finished(); }, 60s);
+    }
+    outcome.finished = Finished();
+    outcome.errorBoxes = ErrorBoxes() - boxesBefore;
+    launcher_process_.Kill();
+
+    const std::string log = nginx_->AccessLog();
+    outcome.servedTwice = BytesServedTwice(ServedForJob(log, logStart, watcher_->files()));
+    outcome.savedServedAgain =
+        SavedBytesServedAgain(ServedAfter(log, MarkerConnection(log, marker), watcher_->files()), saved);
+    ExpectJobComplete("after the restart");
+    std::string installedMap;
+    EXPECT_TRUE(ReadWholeFile(game_ + "/version_map.txt", &installedMap) && installedMap == installedMapText_)
+        << "a pre-download must leave the installed game as it is";
+    EXPECT_TRUE(outcome.finished) << "the pre-download did not complete; requests:\n" << log;
+    EXPECT_EQ(outcome.savedServedAgain, 0) << "bytes a saved resume file covered were fetched again";
+    EXPECT_EQ(outcome.errorBoxes, 0) << "the resumed pre-download failed and showed the error box";
+    std::error_code removed;
+    fs::remove_all(launcher_, removed);
+    return outcome;
+  }
+
+  TempHome home_;
+  TempFolder served_;
+  FaultServer collector_;
+  SessionBus bus_;
+  LauncherScreen screen_;
+  std::unique_ptr<NginxServer> nginx_;
+  std::string nextMapText_, installedMapText_;
+  states::VersionMap patches_;
+  std::vector<JobFile> job_;  // local: the name inside the version folder
+  std::string launcher_, game_, folder_;
+  std::unique_ptr<JobWatcher> watcher_;
+  LauncherProcess launcher_process_;
+};
+
+std::string Row(const Outcome& o) {
+  std::ostringstream row;
+  row << "| " << o.run + 1 << " | pre-download | ";
+  if (o.moment.kind == Kind::kBytesReceived) {
+    row << "bytes received (" << static_cast<int>(o.moment.fraction * 100) << " %)";
+  } else {
+    row << "after a resume save (" << o.moment.count << ")";
+  }
+  row << " | " << (o.momentReached ? "" : "not reached; ") << o.bytesOnDiskAtKill << " / " << o.jobBytes
+      << " B on disk, " << o.savedBytesAtKill << " B in resume files | " << (o.finished ? "complete" : "INCOMPLETE")
+      << (o.errorBoxes > 0 ? ", error boxes: " + std::to_string(o.errorBoxes) : "") << " | " << o.servedTwice
+      << " | " << o.savedServedAgain << " |";
+  return row.str();
+}
+
+TEST_F(PreDownloadCrash, KilledAtSeededMomentsThePreDownloadResumesWithoutRefetchingSavedBytes) {
+  const std::vector<Moment> moments = PlanMoments();
+  std::vector<Outcome> outcomes;
+  for (int run = 0; run < kRuns; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run + 1));
+    outcomes.push_back(Run(run, moments[run]));
+    if (HasFatalFailure()) break;
+  }
+  std::cout << "| run | job | moment (seed " << kSeed << ") | at the kill | end | bytes served twice | "
+               "saved bytes served again |\n|---|---|---|---|---|---|---|\n";
+  int64_t twice = 0;
+  for (const Outcome& outcome : outcomes) {
+    std::cout << Row(outcome) << "\n";
+    twice += outcome.servedTwice;
+  }
+  std::cout << "bytes served twice in all: " << twice << "\n";
+}
+
+}  // namespace
+}  // namespace zrn::test
