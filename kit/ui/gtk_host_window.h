@@ -40,6 +40,7 @@ class GtkHostWindow : public HostWindow {
   void SetEnabled(bool enabled) override;
   bool IsEnabled() const override { return enabled_; }
   void Invalidate(const Rect& rect) override;
+  void Flush() override;
 
   GtkWidget* toplevel() const { return toplevel_; }
   // The container native views are put into.

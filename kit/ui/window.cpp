@@ -342,6 +342,9 @@ void Window::Paint(cairo_t* cr, const Rect& dirty) {
 }
 
 void Window::RunAfterFirstFrame() {
+  // The frame may still wait in the display connection's buffer: send it
+  // before the engine's loading holds this thread.
+  if (host_) host_->Flush();
   for (BrowserControl* native : std::vector<BrowserControl*>(natives_)) native->CreateView();
   if (!natives_.empty()) StartupTrace::Mark("browser views made");
   RunFirstFrameTasks();
