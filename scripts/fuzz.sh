@@ -45,7 +45,11 @@ run_target() {
   read -r -a extra < "$work/options/$name" || true
   mkdir -p "$work/corpus/$name"
   local start=$SECONDS status=0
-  "$build/bin/fuzz_$name" -max_total_time="$seconds" "${runs_flag[@]}" -timeout=10 -rss_limit_mb=2048 \
+  # The process grows by AddressSanitizer's own bookkeeping over a long run
+  # (about 2 KB per run for the JSON readers, while their live heap stays
+  # flat), so a long run gets more room; one allocation is still capped at 2 GiB.
+  "$build/bin/fuzz_$name" -max_total_time="$seconds" "${runs_flag[@]}" -timeout=10 -rss_limit_mb=6144 \
+    -malloc_limit_mb=2048 \
     -print_final_stats=1 -dict="$root/tests/fuzz/launcher.dict" -artifact_prefix="$work/artifacts/$name-" \
     "${extra[@]}" "$work/corpus/$name" "$root/tests/fuzz/corpus/$name" >"$log" 2>&1 || status=$?
   echo "$((SECONDS - start)) $status" > "$work/logs/$name.time"
