@@ -11,12 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <map>
-#include <random>
-#include <sstream>
 
 #include "patch/file_io.h"
 #include "patch/json_util.h"
@@ -24,6 +20,7 @@
 #include "states/version_map.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fault_server.h"
+#include "tests/support/job_accounting/crash_runs.h"
 #include "tests/support/job_accounting/job_accounting.h"
 #include "tests/support/launcher_process.h"
 #include "tests/support/launcher_screen/launcher_screen.h"
@@ -45,71 +42,15 @@ constexpr int kRuns = 8;
 constexpr uint32_t kSeed = 23;
 constexpr int64_t kRateBytesPerSecond = 1048576;  // nginx limit_rate of every game file
 
-std::map<std::string, std::string> InstalledRelease() {
-  std::map<std::string, std::string> files = {
-      {"ZERATHYN.exe", SeededBytes(200000, 1)},
-      {"ZERATHYN_Data/level0", SeededBytes(1500000, 2)},
-      {"ZERATHYN_Data/level1", SeededBytes(1000000, 3)},
-  };
-  for (int i = 0; i < 8; ++i) {
-    char name[64];
-    std::snprintf(name, sizeof name, "ZERATHYN_Data/StreamingAssets/bundle_%02d", i);
-    files[name] = SeededBytes(20000, 100 + i);
-  }
-  return files;
-}
+constexpr char kJob[] = "pre-download";
 
-// Two files changed here and there (patches), two large files added and
-// bundles changed (whole files).
+// The crash test's next release with two large files, so that a download
+// lasts long enough to be cut at any point.
 std::map<std::string, std::string> NextRelease() {
-  auto files = InstalledRelease();
-  for (const char* name : {"ZERATHYN_Data/level0", "ZERATHYN_Data/level1"}) {
-    std::string& bytes = files[name];
-    for (size_t i = 0; i < bytes.size(); i += 7919) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
-  }
-  files["ZERATHYN_Data/sharedassets1.assets"] = SeededBytes(2500000, 40);
+  auto files = CrashTestNextRelease(2500000);
   files["ZERATHYN_Data/level2"] = SeededBytes(2000000, 41);
-  for (int i = 0; i < 4; ++i) {
-    char name[64];
-    std::snprintf(name, sizeof name, "ZERATHYN_Data/StreamingAssets/bundle_%02d", i);
-    files[name] = SeededBytes(20000, 200 + i);
-  }
   return files;
 }
-
-enum class Kind { kBytesReceived, kResumeSaved };
-
-struct Moment {
-  Kind kind = Kind::kBytesReceived;
-  double fraction = 0;  // kBytesReceived: share of the job's bytes on disk
-  int count = 0;        // kResumeSaved: saves seen
-};
-
-std::vector<Moment> PlanMoments() {
-  std::mt19937 random(kSeed);
-  std::vector<Moment> moments;
-  for (int run = 0; run < kRuns; ++run) {
-    Moment moment;
-    moment.kind = run % 2 == 0 ? Kind::kBytesReceived : Kind::kResumeSaved;
-    moment.fraction = std::uniform_real_distribution<double>(0.05, 0.95)(random);
-    moment.count = std::uniform_int_distribution<int>(1, 3)(random);
-    moments.push_back(moment);
-  }
-  return moments;
-}
-
-struct Outcome {
-  int run = 0;
-  Moment moment;
-  bool momentReached = false;
-  int64_t bytesOnDiskAtKill = 0;
-  int64_t jobBytes = 0;
-  int64_t savedBytesAtKill = 0;
-  int errorBoxes = 0;
-  int64_t servedTwice = 0;
-  int64_t savedServedAgain = 0;
-  bool finished = false;
-};
 
 class PreDownloadCrash : public ::testing::Test {
  protected:
@@ -121,7 +62,7 @@ class PreDownloadCrash : public ::testing::Test {
     nginx_ = std::make_unique<NginxServer>(NginxOptions{
         .documentRoot = served_.path(),
         .extraLocations = "location /game/ { limit_rate " + std::to_string(kRateBytesPerSecond) + "; }"});
-    PublishRelease(served_.path(), kInstalled, InstalledRelease());
+    PublishRelease(served_.path(), kInstalled, CrashTestRelease());
     PublishRelease(served_.path(), kNext, NextRelease(), {kInstalled});
     publish::GateRequest gate;
     gate.root = served_.path();
@@ -176,7 +117,7 @@ class PreDownloadCrash : public ::testing::Test {
     Json::Value environment(Json::objectValue);
     environment["gamePath"] = game_;
     ASSERT_TRUE(WriteWholeFile(launcher_ + "/save/EnvConfig.json", JsonToText(environment)));
-    for (const auto& [name, bytes] : InstalledRelease()) {
+    for (const auto& [name, bytes] : CrashTestRelease()) {
       const std::string path = game_ + "/" + name;
       fs::create_directories(fs::path(path).parent_path());
       ASSERT_TRUE(WriteWholeFile(path, bytes));
@@ -220,13 +161,6 @@ class PreDownloadCrash : public ::testing::Test {
     return ReadWholeFile(folder_ + "/predownload_version_map.txt", &map) && map == nextMapText_;
   }
 
-  bool Reached(const Moment& moment) {
-    if (moment.kind == Kind::kBytesReceived) {
-      return watcher_->BytesOnDisk() >= static_cast<int64_t>(moment.fraction * watcher_->JobBytes());
-    }
-    return watcher_->CountResumeSaves() >= moment.count;
-  }
-
   void ExpectJobComplete(const std::string& when) {
     for (const JobFile& file : watcher_->files()) {
       std::string md5;
@@ -237,8 +171,8 @@ class PreDownloadCrash : public ::testing::Test {
 
   int ErrorBoxes() { return ErrorBoxRecords(collector_.Requests()); }
 
-  Outcome Run(int run, const Moment& moment) {
-    Outcome outcome;
+  CrashOutcome Run(int run, const CrashMoment& moment) {
+    CrashOutcome outcome;
     outcome.run = run;
     outcome.moment = moment;
     PrepareRun(run);
@@ -248,7 +182,7 @@ class PreDownloadCrash : public ::testing::Test {
     StartLauncher();
     StartPreDownloadFromThePanel();
 
-    outcome.momentReached = Eventually([&] { return Reached(moment) || Finished(); }, 60s) && !Finished();
+    outcome.momentReached = Eventually([&] { return CrashMomentReached(moment, watcher_.get(), 0) || Finished(); }, 60s) && !Finished();
     launcher_process_.Kill();
 
     // The process is dead: what is on disk stays as it is until the restart.
@@ -299,37 +233,16 @@ class PreDownloadCrash : public ::testing::Test {
   LauncherProcess launcher_process_;
 };
 
-std::string Row(const Outcome& o) {
-  std::ostringstream row;
-  row << "| " << o.run + 1 << " | pre-download | ";
-  if (o.moment.kind == Kind::kBytesReceived) {
-    row << "bytes received (" << static_cast<int>(o.moment.fraction * 100) << " %)";
-  } else {
-    row << "after a resume save (" << o.moment.count << ")";
-  }
-  row << " | " << (o.momentReached ? "" : "not reached; ") << o.bytesOnDiskAtKill << " / " << o.jobBytes
-      << " B on disk, " << o.savedBytesAtKill << " B in resume files | " << (o.finished ? "complete" : "INCOMPLETE")
-      << (o.errorBoxes > 0 ? ", error boxes: " + std::to_string(o.errorBoxes) : "") << " | " << o.servedTwice
-      << " | " << o.savedServedAgain << " |";
-  return row.str();
-}
-
 TEST_F(PreDownloadCrash, KilledAtSeededMomentsThePreDownloadResumesWithoutRefetchingSavedBytes) {
-  const std::vector<Moment> moments = PlanMoments();
-  std::vector<Outcome> outcomes;
+  const std::vector<CrashMoment> moments =
+      PlanCrashMoments(kSeed, kRuns, {kJob}, {CrashKind::kBytesReceived, CrashKind::kResumeSaved});
+  std::vector<CrashOutcome> outcomes;
   for (int run = 0; run < kRuns; ++run) {
     SCOPED_TRACE("run " + std::to_string(run + 1));
     outcomes.push_back(Run(run, moments[run]));
     if (HasFatalFailure()) break;
   }
-  std::cout << "| run | job | moment (seed " << kSeed << ") | at the kill | end | bytes served twice | "
-               "saved bytes served again |\n|---|---|---|---|---|---|---|\n";
-  int64_t twice = 0;
-  for (const Outcome& outcome : outcomes) {
-    std::cout << Row(outcome) << "\n";
-    twice += outcome.servedTwice;
-  }
-  std::cout << "bytes served twice in all: " << twice << "\n";
+  PrintCrashTable(kSeed, outcomes);
 }
 
 }  // namespace
