@@ -281,7 +281,8 @@ void GtkHostWindow::SetEnabled(bool enabled) {
   gtk_widget_set_sensitive(fixed_, enabled);
 }
 
-void GtkHostWindow::Flush() { gdk_display_flush(gtk_widget_get_display(toplevel_)); }
+// A round trip, not only a flush: the server has drawn the frame when it answers.
+void GtkHostWindow::Flush() { gdk_display_sync(gtk_widget_get_display(toplevel_)); }
 
 void GtkHostWindow::Invalidate(const Rect& rect) {
   gtk_widget_queue_draw_area(area_, rect.left, rect.top, rect.width(), rect.height());

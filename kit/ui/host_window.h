@@ -37,7 +37,8 @@ class HostWindow {
 
   // Asks for `rect` (window pixels) to be painted again.
   virtual void Invalidate(const Rect& rect) = 0;
-  // Sends what was drawn to the display now, before long work on this thread.
+  // Puts what was drawn on the display now (waiting until it is there),
+  // before long work on this thread.
   virtual void Flush() {}
 };
 
