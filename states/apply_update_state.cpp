@@ -25,6 +25,29 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 
 std::string FailureEntry(const std::string& name, int32_t code) { return name + "(" + std::to_string(code) + ")"; }
 
+// The names of a hand-over list whose staged copy still lies in the update folder.
+std::vector<std::string> StillWaiting(const std::string& listPath, const std::string& updateFolder) {
+  std::vector<std::string> listed, waiting;
+  if (!ReadJsonStringList(listPath, &listed)) return waiting;
+  for (const std::string& name : listed) {
+    std::string staged;
+    if (ConfinedJoin(updateFolder, name, &staged) && FileExists(staged)) waiting.push_back(name);
+  }
+  return waiting;
+}
+
+void AddOnce(std::vector<std::string>* names, const std::string& name) {
+  if (std::find(names->begin(), names->end(), name) == names->end()) names->push_back(name);
+}
+
+void WriteOrRemoveList(const std::string& path, const std::vector<std::string>& names) {
+  if (names.empty()) {
+    RemoveFile(path);
+  } else {
+    WriteJsonStringList(path, names);
+  }
+}
+
 }  // namespace
 
 void ApplyUpdateState::Enter(State* /*previous*/) {
@@ -204,14 +227,17 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
   // update brings another one.
   const bool executableWaits = d.launcherExeUpdatePending;
   d.launcherExeUpdatePending = executableWaits && d.Map(files_.updateKey).count(kLauncherExe) == 0;
-  d.browserUpdatePending = d.fontUpdatePending = false;
   const std::string cefList = JoinPath(d.folders.update, kCefUpdateFile);
   const std::string fontList = JoinPath(d.folders.update, kFontUpdateFile);
-  RemoveFile(cefList);
-  RemoveFile(fontList);
+  // Files an earlier update left for the replace run still wait for it: this
+  // update's map no longer lists what did not change since.
+  std::vector<std::string> cefNames = StillWaiting(cefList, d.folders.update);
+  std::vector<std::string> fontNames = StillWaiting(fontList, d.folders.update);
+  d.browserUpdatePending = !cefNames.empty();
+  d.fontUpdatePending = !fontNames.empty();
   const bool usePatches = UsePatches();
   std::string errors;
-  std::vector<std::string> cefNames, fontNames, appliedPatches;
+  std::vector<std::string> appliedPatches;
   for (const auto& [name, entry] : d.Map(files_.updateKey)) {
     std::string source, destination;
     if (!ConfinedJoin(d.folders.update, name, &source) || !ConfinedJoin(d.folders.work, name, &destination)) {
@@ -233,10 +259,10 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
       d.launcherExeUpdatePending = true;
       d.askLauncherRestart = true;
     } else if (StartsWith(name, kCefPrefix)) {
-      cefNames.push_back(name);
+      AddOnce(&cefNames, name);
       d.browserUpdatePending = true;
     } else if (EndsWith(name, kFontSuffix)) {
-      fontNames.push_back(name);
+      AddOnce(&fontNames, name);
       d.fontUpdatePending = true;
     } else if (CopyFileReplacing(source, destination)) {
       RemoveFile(source);
@@ -255,8 +281,8 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
   }
   RemoveFile(files_.tmpMapPath);
   host_.ReadLauncherVersion();
-  if (!cefNames.empty()) WriteJsonStringList(cefList, cefNames);
-  if (!fontNames.empty()) WriteJsonStringList(fontList, fontNames);
+  WriteOrRemoveList(cefList, cefNames);
+  WriteOrRemoveList(fontList, fontNames);
   for (const std::string& patch : appliedPatches) RemoveFile(patch);
   RemoveFile(JoinPath(d.folders.update, kPatchRefusedFile));
   result_ = kDone;

@@ -540,12 +540,20 @@ TEST_F(ChainTest, LauncherPatchBuildsOnTheExecutableWaitingForTheReplaceRun) {
   }
 }
 
-TEST_F(ChainTest, ALauncherUpdateWithoutTheExecutableKeepsTheWaitingOnePending) {
+// A second launcher update in the same run: what the first one left waiting
+// for the replace run (the executable, browser and font files that this
+// update's map no longer lists) stays handed over beside what it brings.
+TEST_F(ChainTest, ALauncherUpdateKeepsWhatAnEarlierOneLeftWaiting) {
   host_.state.patchOption = 0;
   host_.state.launcherExeUpdatePending = true;
   host_.state.askLauncherRestart = false;
-  host_.state.Map(kUpdateLauncherKey) = {{"notes/readme.txt", {"n", 1}}};
+  host_.state.Map(kUpdateLauncherKey) = {{"notes/readme.txt", {"n", 1}}, {"cef/new.so", {"c", 1}}};
   Write("update/launcher.exe", "waiting");
+  Write("update/cef/lib.so", "waiting browser");
+  Write("update/Font.ttf", "waiting font");
+  WriteJsonStringList(folder_.Join("update/cef_update.txt"), {"cef/lib.so", "cef/gone.so"});
+  WriteJsonStringList(folder_.Join("update/font_update.txt"), {"Font.ttf"});
+  Write("update/cef/new.so", "new browser");
   Write("update/notes/readme.txt", "notes");
   Write("tmp_launcher_version_map.txt", R"({"list": {}, "version": "1.0.2"})");
   Start(std::make_unique<ApplyUpdateState>(host_, kLauncherMode));
@@ -553,6 +561,12 @@ TEST_F(ChainTest, ALauncherUpdateWithoutTheExecutableKeepsTheWaitingOnePending) 
   EXPECT_EQ(Read("update/launcher.exe"), "waiting");
   EXPECT_TRUE(host_.state.launcherExeUpdatePending);
   EXPECT_FALSE(host_.state.askLauncherRestart);
+  std::vector<std::string> cef, fonts;
+  ASSERT_TRUE(ReadJsonStringList(folder_.Join("update/cef_update.txt"), &cef));
+  ASSERT_TRUE(ReadJsonStringList(folder_.Join("update/font_update.txt"), &fonts));
+  EXPECT_EQ(cef, (std::vector<std::string>{"cef/lib.so", "cef/new.so"}));
+  EXPECT_EQ(fonts, std::vector<std::string>{"Font.ttf"});
+  EXPECT_TRUE(host_.state.browserUpdatePending && host_.state.fontUpdatePending);
 }
 
 TEST_F(ChainTest, EnterGameStartsTheGameWithTheMapDigestAndHandOverFiles) {
