@@ -190,7 +190,7 @@ class CrashAnywhere : public ::testing::Test {
     outcome.moment = moment;
     PrepareRun(run, moment.job);
     outcome.jobBytes = watcher_->JobBytes();
-    const size_t logStart = LineCount(nginx_->AccessLog());
+    CrashRunLog runLog(*nginx_, run);
     const int boxesBefore = ErrorBoxes();
     StartLauncher();
     AskForCheck(moment.job);
@@ -207,10 +207,7 @@ class CrashAnywhere : public ::testing::Test {
     if (ReadWholeFile(game_ + "/version_map.txt", &map) && map == newMapText_) {
       ExpectGameMatches(newMap_, "new version_map.txt before every file was in place");
     }
-    const std::vector<SavedRange> saved = watcher_->SavedRanges();
-    outcome.savedBytesAtKill = Total(saved);
-    const std::string marker = "/restart-marker-" + std::to_string(run);
-    EXPECT_TRUE(RequestMarker(nginx_->BaseUrl(), marker, nginx_->caFile()));
+    runLog.MarkKill(*watcher_);
 
     StartLauncher();
     // A check that fails shows the error box; the player's retry is another check.
@@ -223,10 +220,7 @@ class CrashAnywhere : public ::testing::Test {
     outcome.errorBoxes = ErrorBoxes() - boxesBefore;
     KillLauncher();
 
-    const std::string log = nginx_->AccessLog();
-    outcome.servedTwice = BytesServedTwice(ServedForJob(log, logStart, watcher_->files()));
-    outcome.savedServedAgain =
-        SavedBytesServedAgain(ServedAfter(log, MarkerConnection(log, marker), watcher_->files()), saved);
+    runLog.Account(*watcher_, &outcome);
     ExpectGameMatches(newMap_, "after the restart");
     EXPECT_TRUE(outcome.finished) << "the new version_map.txt was not installed";
     EXPECT_EQ(outcome.savedServedAgain, 0) << "bytes a saved resume file covered were fetched again";

@@ -1,10 +1,13 @@
 #include "tests/support/job_accounting/crash_runs.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <iostream>
 #include <random>
 #include <sstream>
 
+#include "tests/support/nginx_server.h"
 #include "tests/support/publishing/test_release.h"
 
 namespace zrn::test {
@@ -67,6 +70,22 @@ bool CrashMomentReached(const CrashMoment& moment, JobWatcher* watcher, int move
     case CrashKind::kMovedIntoPlace: return moved >= moment.count;
   }
   return false;
+}
+
+CrashRunLog::CrashRunLog(const NginxServer& nginx, int run)
+    : nginx_(nginx), logStart_(LineCount(nginx.AccessLog())), marker_("/restart-marker-" + std::to_string(run)) {}
+
+void CrashRunLog::MarkKill(const JobWatcher& watcher) {
+  saved_ = watcher.SavedRanges();
+  EXPECT_TRUE(RequestMarker(nginx_.BaseUrl(), marker_, nginx_.caFile()));
+}
+
+void CrashRunLog::Account(const JobWatcher& watcher, CrashOutcome* outcome) const {
+  const std::string log = nginx_.AccessLog();
+  outcome->savedBytesAtKill = Total(saved_);
+  outcome->servedTwice = BytesServedTwice(ServedForJob(log, logStart_, watcher.files()));
+  outcome->savedServedAgain =
+      SavedBytesServedAgain(ServedAfter(log, MarkerConnection(log, marker_), watcher.files()), saved_);
 }
 
 void PrintCrashTable(uint32_t seed, const std::vector<CrashOutcome>& outcomes) {

@@ -44,6 +44,28 @@ struct CrashOutcome {
   bool finished = false;
 };
 
+class NginxServer;
+
+// One run's bookkeeping in nginx's access log: where the run began, the
+// bytes the resume files vouched for at the kill, and a marker request
+// between the kill and the restart (connections after the marker's are the
+// restarted launcher's; nginx numbers them in order).
+class CrashRunLog {
+ public:
+  CrashRunLog(const NginxServer& nginx, int run);
+
+  // Right after the kill, before the restart.
+  void MarkKill(const JobWatcher& watcher);
+  // After the run: the bytes served twice and the saved bytes served again.
+  void Account(const JobWatcher& watcher, CrashOutcome* outcome) const;
+
+ private:
+  const NginxServer& nginx_;
+  size_t logStart_ = 0;
+  std::string marker_;
+  std::vector<SavedRange> saved_;
+};
+
 // The outcome table and the sum of bytes served twice, on standard output.
 void PrintCrashTable(uint32_t seed, const std::vector<CrashOutcome>& outcomes);
 

@@ -177,7 +177,7 @@ class PreDownloadCrash : public ::testing::Test {
     outcome.moment = moment;
     PrepareRun(run);
     outcome.jobBytes = watcher_->JobBytes();
-    const size_t logStart = LineCount(nginx_->AccessLog());
+    CrashRunLog runLog(*nginx_, run);
     const int boxesBefore = ErrorBoxes();
     StartLauncher();
     StartPreDownloadFromThePanel();
@@ -188,11 +188,7 @@ class PreDownloadCrash : public ::testing::Test {
     // The process is dead: what is on disk stays as it is until the restart.
     outcome.bytesOnDiskAtKill = watcher_->BytesOnDisk();
     if (Finished()) ExpectJobComplete("the final map named before every file was done");
-    const std::vector<SavedRange> saved = watcher_->SavedRanges();
-    outcome.savedBytesAtKill = Total(saved);
-    // Connections after the marker's are the restarted launcher's.
-    const std::string marker = "/restart-marker-" + std::to_string(run);
-    EXPECT_TRUE(RequestMarker(nginx_->BaseUrl(), marker, nginx_->caFile()));
+    runLog.MarkKill(*watcher_);
 
     if (!Finished()) {
       StartLauncher();
@@ -203,15 +199,12 @@ class PreDownloadCrash : public ::testing::Test {
     outcome.errorBoxes = ErrorBoxes() - boxesBefore;
     launcher_process_.Kill();
 
-    const std::string log = nginx_->AccessLog();
-    outcome.servedTwice = BytesServedTwice(ServedForJob(log, logStart, watcher_->files()));
-    outcome.savedServedAgain =
-        SavedBytesServedAgain(ServedAfter(log, MarkerConnection(log, marker), watcher_->files()), saved);
+    runLog.Account(*watcher_, &outcome);
     ExpectJobComplete("after the restart");
     std::string installedMap;
     EXPECT_TRUE(ReadWholeFile(game_ + "/version_map.txt", &installedMap) && installedMap == installedMapText_)
         << "a pre-download must leave the installed game as it is";
-    EXPECT_TRUE(outcome.finished) << "the pre-download did not complete; requests:\n" << log;
+    EXPECT_TRUE(outcome.finished) << "the pre-download did not complete; requests:\n" << nginx_->AccessLog();
     EXPECT_EQ(outcome.savedServedAgain, 0) << "bytes a saved resume file covered were fetched again";
     EXPECT_EQ(outcome.errorBoxes, 0) << "the resumed pre-download failed and showed the error box";
     std::error_code removed;
