@@ -58,6 +58,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zerathyn.invalid/")
 find_program(ZRN_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(ZRN_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # Opened at run time (after the first frame), so dpkg-shlibdeps cannot see it.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libwebkit2gtk-4.1-0")
 else()
   # Debian 12's runtime libraries of what the launcher links.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
