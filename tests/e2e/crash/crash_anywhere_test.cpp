@@ -222,9 +222,7 @@ class CrashAnywhere : public ::testing::Test {
 
     runLog.Account(*watcher_, &outcome);
     ExpectGameMatches(newMap_, "after the restart");
-    EXPECT_TRUE(outcome.finished) << "the new version_map.txt was not installed";
-    EXPECT_EQ(outcome.savedServedAgain, 0) << "bytes a saved resume file covered were fetched again";
-    EXPECT_EQ(outcome.errorBoxes, 0) << "the resumed check failed and showed the error box";
+    ExpectResumedCleanly(outcome);
     std::error_code removed;
     fs::remove_all(launcher_, removed);
     return outcome;

@@ -88,6 +88,12 @@ void CrashRunLog::Account(const JobWatcher& watcher, CrashOutcome* outcome) cons
       SavedBytesServedAgain(ServedAfter(log, MarkerConnection(log, marker_), watcher.files()), saved_);
 }
 
+void ExpectResumedCleanly(const CrashOutcome& outcome) {
+  EXPECT_TRUE(outcome.finished) << "the " << outcome.moment.job << " did not complete";
+  EXPECT_EQ(outcome.savedServedAgain, 0) << "bytes a saved resume file covered were fetched again";
+  EXPECT_EQ(outcome.errorBoxes, 0) << "the resumed " << outcome.moment.job << " showed the error box";
+}
+
 void PrintCrashTable(uint32_t seed, const std::vector<CrashOutcome>& outcomes) {
   std::cout << "| run | job | moment (seed " << seed << ") | at the kill | end | bytes served twice | "
                "saved bytes served again |\n|---|---|---|---|---|---|---|\n";

@@ -66,6 +66,10 @@ class CrashRunLog {
   std::vector<SavedRange> saved_;
 };
 
+// What every resumed run must show: it finished, fetched no byte that a
+// saved resume file covered and showed no error box.
+void ExpectResumedCleanly(const CrashOutcome& outcome);
+
 // The outcome table and the sum of bytes served twice, on standard output.
 void PrintCrashTable(uint32_t seed, const std::vector<CrashOutcome>& outcomes);
 

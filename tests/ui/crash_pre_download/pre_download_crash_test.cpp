@@ -204,9 +204,7 @@ class PreDownloadCrash : public ::testing::Test {
     std::string installedMap;
     EXPECT_TRUE(ReadWholeFile(game_ + "/version_map.txt", &installedMap) && installedMap == installedMapText_)
         << "a pre-download must leave the installed game as it is";
-    EXPECT_TRUE(outcome.finished) << "the pre-download did not complete; requests:\n" << nginx_->AccessLog();
-    EXPECT_EQ(outcome.savedServedAgain, 0) << "bytes a saved resume file covered were fetched again";
-    EXPECT_EQ(outcome.errorBoxes, 0) << "the resumed pre-download failed and showed the error box";
+    ExpectResumedCleanly(outcome);
     std::error_code removed;
     fs::remove_all(launcher_, removed);
     return outcome;
