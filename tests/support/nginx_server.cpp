@@ -1,12 +1,9 @@
 #include "tests/support/nginx_server.h"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +13,8 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "tests/support/loopback_port.h"
 
 extern char** environ;
 
@@ -51,32 +50,6 @@ void RunOrThrow(const std::vector<std::string>& argv, const std::string& log) {
   }
 }
 
-// A port that was free a moment ago (nginx binds it next; a rare clash retries).
-int FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
-
-bool Accepts(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
-}
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path);
@@ -174,7 +147,7 @@ bool NginxServer::Launch() {
       pid_ = -1;
       return false;  // exited: the port was taken or the configuration is wrong
     }
-    if (Accepts(port_)) return true;
+    if (AcceptsConnections(port_)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));  // polling the port with a deadline
   }
   Stop();

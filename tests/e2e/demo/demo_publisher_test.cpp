@@ -3,14 +3,11 @@
 // demo's own certificate authority, collector and attribution endpoints that
 // log what they receive, and a launcher folder whose "setting.json" points
 // at all of it.
-#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <netinet/in.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +20,7 @@
 #include "config/gate_settings.h"
 #include "patch/file_io.h"
 #include "patch/md5.h"
+#include "tests/support/loopback_port.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;
@@ -56,21 +54,6 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const TempFolder& lo
   posix_spawn_file_actions_destroy(&actions);
   run.output = logs.ReadFile("run.log");
   return run;
-}
-
-int FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  ::close(fd);
-  return port;
 }
 
 struct Response {
