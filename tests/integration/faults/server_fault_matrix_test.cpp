@@ -19,7 +19,6 @@
 #include <thread>
 
 #include "app/launcher_context.h"
-#include "app/misc_thread.h"
 #include "kit/base/framework_thread.h"
 #include "kit/base/thread_manager.h"
 #include "patch/file_io.h"
@@ -28,6 +27,7 @@
 #include "states/state.h"
 #include "states/state_names.h"
 #include "tests/support/fault_server.h"
+#include "tests/support/launcher_worker/launcher_worker.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/publishing/test_release.h"
 #include "tests/support/temp_folder.h"
@@ -250,61 +250,23 @@ class ServerFaultMatrix : public ::testing::Test {
 };
 
 // One launcher (context, engine, worker, UI stand-in) for one row.
-class Launcher {
+class Launcher : public LauncherWorker {
  public:
   explicit Launcher(const std::string& folder) {
     EXPECT_TRUE(ui_.Start());
-    ContextOptions options;
-    options.launcherFolder = folder;
-    options.root = folder;
-    options.localeLanguage = [] { return 0; };
-    context_.Init(options);
+    InitContext(folder);
     std::promise<void> done;
     EXPECT_TRUE(kit::ThreadManager::PostTask(kit::kThreadUi, [&] {
-      context_.SetMainWindow(1, [](uint32_t, int64_t, int64_t) -> int64_t { return 0; });
-      context_.SetDialogPresenter(&ui_);
+      context().SetMainWindow(1, [](uint32_t, int64_t, int64_t) -> int64_t { return 0; });
+      context().SetDialogPresenter(&ui_);
       done.set_value();
     }));
     done.get_future().wait();
-    worker_ = std::make_unique<MiscThread>(context_.MakeWorkerHooks());
-    EXPECT_TRUE(worker_->StartWorker());
+    EXPECT_TRUE(StartWorker());
   }
   ~Launcher() {
-    worker_->Stop();
-    worker_.reset();
+    Stop();
     ui_.Stop();
-  }
-
-  template <typename Result>
-  Result OnWorker(std::function<Result()> task) {
-    auto promise = std::make_shared<std::promise<Result>>();
-    std::future<Result> future = promise->get_future();
-    EXPECT_TRUE(kit::ThreadManager::PostTask(kit::kThreadWorker, [promise, task] { promise->set_value(task()); }));
-    return future.get();
-  }
-
-  // Waits until the chain rests (game entry) or failed (exception state).
-  int32_t WaitForChainEnd() {
-    const auto deadline = std::chrono::steady_clock::now() + 90s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const int32_t type = OnWorker<int32_t>([this] { return context_.machine().currentType(); });
-      if (type == states::kTypeEnterGame || type == states::kTypeException) return type;
-      std::this_thread::sleep_for(5ms);
-    }
-    return -1;
-  }
-
-  int32_t CheckGameAndWait() {
-    context_.CheckGame(false);
-    OnWorker<int>([] { return 0; });
-    return WaitForChainEnd();
-  }
-
-  std::string ErrorText() {
-    return OnWorker<std::string>([this] {
-      const states::State* state = context_.machine().current();
-      return state ? state->errorText() : std::string();
-    });
   }
 
   [[nodiscard]] std::vector<std::string> Dialogs() {
@@ -317,9 +279,6 @@ class Launcher {
 
  private:
   UiStandIn ui_;
-  Downloader downloader_;
-  LauncherContext context_{downloader_};
-  std::unique_ptr<MiscThread> worker_;
 };
 
 void ServerFaultMatrix::RunRow(const Row& row, int index) {
@@ -358,7 +317,9 @@ void ServerFaultMatrix::RunRow(const Row& row, int index) {
   // Nothing in the game folder differs from the release.
   for (const auto& [name, bytes] : Release()) {
     std::string installed;
-    if (ReadWholeFile(game + "/" + name, &installed)) EXPECT_EQ(Md5Hex(installed), Md5Hex(bytes)) << name;
+    if (ReadWholeFile(game + "/" + name, &installed)) {
+      EXPECT_EQ(Md5Hex(installed), Md5Hex(bytes)) << name;
+    }
   }
   if (row.verify) row.verify(servers);
 }

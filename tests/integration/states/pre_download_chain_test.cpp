@@ -15,7 +15,6 @@
 #include <thread>
 
 #include "app/launcher_context.h"
-#include "app/misc_thread.h"
 #include "kit/base/framework_thread.h"
 #include "kit/base/thread_manager.h"
 #include "patch/file_io.h"
@@ -24,6 +23,7 @@
 #include "patch/path_util.h"
 #include "states/pre_download_state.h"
 #include "states/state_names.h"
+#include "tests/support/launcher_worker/launcher_worker.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/publishing/test_release.h"
 #include "tests/support/temp_folder.h"
@@ -134,8 +134,7 @@ class PreDownloadChainTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (worker_) worker_->Stop();
-    worker_.reset();
+    launcher_.Stop();
     ui_.Stop();
   }
 
@@ -170,21 +169,16 @@ class PreDownloadChainTest : public ::testing::Test {
     Publish("1_0_0", ReleaseN());
     WriteGate("1_0_0", "", patchOption);
     ASSERT_TRUE(ui_.Start());
-    ContextOptions options;
-    options.launcherFolder = home_.Join("launcher");
-    options.root = home_.Join("launcher");
-    options.localeLanguage = [] { return 0; };
-    context_.Init(options);
+    launcher_.InitContext(home_.Join("launcher"));
     OnUi([this] {
       context_.SetMainWindow(1, [this](uint32_t m, int64_t w, int64_t l) { return ui_.OnMessage(m, w, l); });
       context_.SetDialogPresenter(&recorder_);
     });
-    worker_ = std::make_unique<MiscThread>(context_.MakeWorkerHooks());
-    ASSERT_TRUE(worker_->StartWorker());
-    ASSERT_EQ(WaitForChainEnd(), states::kTypeEnterGame);
+    ASSERT_TRUE(launcher_.StartWorker());
+    ASSERT_EQ(launcher_.WaitForChainEnd(), states::kTypeEnterGame);
     context_.CheckGame(false);
-    OnWorker<int>([] { return 0; });
-    ASSERT_EQ(WaitForChainEnd(), states::kTypeEnterGame);
+    launcher_.OnWorker<int>([] { return 0; });
+    ASSERT_EQ(launcher_.WaitForChainEnd(), states::kTypeEnterGame);
     ASSERT_EQ(GameFile("notes.txt"), "first notes");
     Publish("1_0_1", ReleaseNext(), {"1_0_0"});
     WriteGate("1_0_0", "1_0_1", patchOption);
@@ -199,36 +193,8 @@ class PreDownloadChainTest : public ::testing::Test {
     done.get_future().wait();
   }
 
-  template <typename Result>
-  Result OnWorker(std::function<Result()> task) {
-    auto promise = std::make_shared<std::promise<Result>>();
-    std::future<Result> future = promise->get_future();
-    EXPECT_TRUE(kit::ThreadManager::PostTask(kit::kThreadWorker, [promise, task] { promise->set_value(task()); }));
-    return future.get();
-  }
-
-  int32_t WaitForChainEnd() {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const int32_t type = OnWorker<int32_t>([this] { return context_.machine().currentType(); });
-      if (type == states::kTypeEnterGame || type == states::kTypeException) return type;
-      std::this_thread::sleep_for(5ms);
-    }
-    return -1;
-  }
-
-  // Waits until `done` holds on the worker; false at the deadline.
-  bool WaitOnWorker(std::function<bool()> done) {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (OnWorker<bool>(done)) return true;
-      std::this_thread::sleep_for(5ms);
-    }
-    return false;
-  }
-
   int32_t PreDownloadPhase() {
-    return OnWorker<int32_t>([this] {
+    return launcher_.OnWorker<int32_t>([this] {
       auto* state = dynamic_cast<states::PreDownloadState*>(context_.machine().preDownload());
       return state ? state->phase() : -1;
     });
@@ -237,15 +203,15 @@ class PreDownloadChainTest : public ::testing::Test {
   // Starts the pre-download as the panel does and waits until the state is gone.
   bool PreDownloadAndWait() {
     context_.RequestPreDownload(false);
-    OnWorker<int>([] { return 0; });
-    return WaitOnWorker([this] { return context_.machine().preDownload() == nullptr; });
+    launcher_.OnWorker<int>([] { return 0; });
+    return launcher_.WaitOnWorker([this] { return context_.machine().preDownload() == nullptr; });
   }
 
   int32_t UpdateToNext(int patchOption) {
     WriteGate("1_0_1", "", patchOption, true);
     context_.CheckGame(false);
-    OnWorker<int>([] { return 0; });
-    return WaitForChainEnd();
+    launcher_.OnWorker<int>([] { return 0; });
+    return launcher_.WaitForChainEnd();
   }
 
   std::string GameFile(const std::string& name) {
@@ -275,9 +241,8 @@ class PreDownloadChainTest : public ::testing::Test {
   std::unique_ptr<NginxServer> nginx_;
   UiStandIn ui_;
   UiStandIn::Recorder recorder_{ui_};
-  Downloader downloader_;
-  LauncherContext context_{downloader_};
-  std::unique_ptr<MiscThread> worker_;
+  LauncherWorker launcher_;
+  LauncherContext& context_ = launcher_.context();
   std::string game_;
   std::string preFolder_;
 };
@@ -297,9 +262,9 @@ TEST_F(PreDownloadChainTest, PreDownloadedPatchesAndFilesAreMovedIntoPlaceWithou
   EXPECT_EQ(Requests("/game/1_0_1/ZERATHYN_Data/level1"), 1u);
   EXPECT_TRUE(FileExists(Stored(ReleaseNext()["ZERATHYN_Data/level1"])));
   EXPECT_TRUE(FileExists(Stored(ReleaseNext()["notes.txt"])));
-  EXPECT_EQ(OnWorker<std::vector<std::string>>([this] { return context_.data().preDownloadFolders; }),
+  EXPECT_EQ(launcher_.OnWorker<std::vector<std::string>>([this] { return context_.data().preDownloadFolders; }),
             std::vector<std::string>{"1_0_1"});
-  EXPECT_EQ(OnWorker<int32_t>([this] { return context_.CheckPreDownloadFolder(); }), 0);
+  EXPECT_EQ(launcher_.OnWorker<int32_t>([this] { return context_.CheckPreDownloadFolder(); }), 0);
 
   auto fileRequests = [this] {
     return Requests("/game/1_0_1/ZERATHYN") + Requests("/game/1_0_1/notes") + Requests(".patch\"");
@@ -312,7 +277,7 @@ TEST_F(PreDownloadChainTest, PreDownloadedPatchesAndFilesAreMovedIntoPlaceWithou
   EXPECT_EQ(Requests("/game/1_0_1/patchs/1_0_0/patch_list.txt"), 2u);
   EXPECT_EQ(ui_.DialogCount("STRING_ERROR_DLC_CLOSE"), 0u);
   // Reaching the version prunes its folder at the next poll.
-  EXPECT_EQ(OnWorker<int32_t>([this] { return context_.PruneOldPreDownloads(); }), 0);
+  EXPECT_EQ(launcher_.OnWorker<int32_t>([this] { return context_.PruneOldPreDownloads(); }), 0);
   EXPECT_FALSE(IsDirectory(preFolder_));
 }
 
@@ -321,19 +286,19 @@ TEST_F(PreDownloadChainTest, CappedPreDownloadStopsMidwayAndResumesIntoTheSameFi
   context_.RequestPreDownload(false);
   const std::string level1 = Stored(ReleaseNext()["ZERATHYN_Data/level1"]);
   // The resume file exists from the queueing of the file until it completes.
-  ASSERT_TRUE(WaitOnWorker([&] { return FileExists(level1 + ".cfg"); }));
+  ASSERT_TRUE(launcher_.WaitOnWorker([&] { return FileExists(level1 + ".cfg"); }));
   EXPECT_EQ(PreDownloadPhase(), states::PreDownloadState::kDownloading);
-  EXPECT_EQ(downloader_.mode(), transfer::kModePreDownload);
-  EXPECT_EQ(downloader_.SpeedCap(), 204);
+  EXPECT_EQ(launcher_.downloader().mode(), transfer::kModePreDownload);
+  EXPECT_EQ(launcher_.downloader().SpeedCap(), 204);
   EXPECT_TRUE(ui_.WaitForMessage(states::kMsgPreDownloadPage, 2, 1));
 
   // A game check stops the pre-download; its files and the started map stay.
   context_.StopPreDownload(false);
-  ASSERT_TRUE(WaitOnWorker([this] { return context_.machine().preDownload() == nullptr; }));
-  EXPECT_FALSE(downloader_.IsBusy());
+  ASSERT_TRUE(launcher_.WaitOnWorker([this] { return context_.machine().preDownload() == nullptr; }));
+  EXPECT_FALSE(launcher_.downloader().IsBusy());
   EXPECT_TRUE(FileExists(preFolder_ + "/tmp_predownload_version_map.txt"));
   EXPECT_TRUE(FileExists(level1 + ".cfg"));
-  EXPECT_TRUE(OnWorker<bool>([this] { return context_.PreDownloadUnfinished(); }));
+  EXPECT_TRUE(launcher_.OnWorker<bool>([this] { return context_.PreDownloadUnfinished(); }));
 
   // Without the cap the next start completes the same files.
   UserSettings settings = context_.settings();
@@ -343,7 +308,7 @@ TEST_F(PreDownloadChainTest, CappedPreDownloadStopsMidwayAndResumesIntoTheSameFi
   EXPECT_TRUE(FileExists(preFolder_ + "/predownload_version_map.txt"));
   EXPECT_FALSE(FileExists(level1 + ".cfg"));
   EXPECT_TRUE(FileMd5Equals(level1, Md5Hex(ReleaseNext()["ZERATHYN_Data/level1"])));
-  EXPECT_FALSE(OnWorker<bool>([this] { return context_.PreDownloadUnfinished(); }));
+  EXPECT_FALSE(launcher_.OnWorker<bool>([this] { return context_.PreDownloadUnfinished(); }));
 }
 
 TEST_F(PreDownloadChainTest, AnUnfinishedPreDownloadIsNoticedOnceAndItsFinishedFilesStillServeTheUpdate) {
@@ -358,7 +323,7 @@ TEST_F(PreDownloadChainTest, AnUnfinishedPreDownloadIsNoticedOnceAndItsFinishedF
   EXPECT_EQ(failure->yesButton, "STRING_CONFIRM");
   EXPECT_TRUE(ui_.WaitForMessage(states::kMsgPreDownloadPage, 0, 0));
   OnUi([&] { failure->callback(states::kAnswerYes); });
-  ASSERT_TRUE(WaitOnWorker([this] { return context_.machine().preDownload() == nullptr; }));
+  ASSERT_TRUE(launcher_.WaitOnWorker([this] { return context_.machine().preDownload() == nullptr; }));
   EXPECT_TRUE(FileExists(preFolder_ + "/tmp_predownload_version_map.txt"));
   ASSERT_TRUE(FileExists(Stored(ReleaseNext()["ZERATHYN_Data/level1"])));
 

@@ -5,18 +5,14 @@
 // and a launcher update that stages what the replace run finishes.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <future>
-#include <thread>
 
 #include "app/launcher_context.h"
-#include "app/misc_thread.h"
-#include "kit/base/thread_manager.h"
 #include "patch/file_io.h"
 #include "patch/json_util.h"
 #include "patch/make_version.h"
 #include "patch/path_util.h"
 #include "states/state_names.h"
+#include "tests/support/launcher_worker/launcher_worker.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/publishing/test_release.h"
 #include "tests/support/temp_folder.h"
@@ -42,10 +38,7 @@ class StateChainTest : public ::testing::Test {
     home_.WriteFile("launcher/save/EnvConfig.json", JsonToText(settings));
   }
 
-  void TearDown() override {
-    if (worker_) worker_->Stop();
-    worker_.reset();
-  }
+  void TearDown() override { launcher_.Stop(); }
 
   // Publishes `files` (relative name -> bytes) as a release.
   void PublishRelease(ReleaseKind kind, const std::string& version, const std::map<std::string, std::string>& files,
@@ -63,54 +56,7 @@ class StateChainTest : public ::testing::Test {
     ASSERT_TRUE(publish::GateWriter::Write(request, &path, &error)) << error;
   }
 
-  void StartLauncher() {
-    ContextOptions options;
-    options.launcherFolder = home_.Join("launcher");
-    options.root = home_.Join("launcher");
-    options.localeLanguage = [] { return 0; };
-    context_.Init(options);
-    worker_ = std::make_unique<MiscThread>(context_.MakeWorkerHooks());
-    ASSERT_TRUE(worker_->StartWorker());
-  }
-
-  // Runs `task` on the worker and returns its result.
-  template <typename Result>
-  Result OnWorker(std::function<Result()> task) {
-    auto promise = std::make_shared<std::promise<Result>>();
-    std::future<Result> future = promise->get_future();
-    EXPECT_TRUE(kit::ThreadManager::PostTask(kit::kThreadWorker, [promise, task] { promise->set_value(task()); }));
-    return future.get();
-  }
-
-  int32_t CurrentType() {
-    return OnWorker<int32_t>([this] { return context_.machine().currentType(); });
-  }
-
-  // Waits until the chain rests (game entry) or failed (exception).
-  int32_t WaitForChainEnd(int32_t startedFrom = -1) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-      const int32_t type = CurrentType();
-      if ((type == states::kTypeEnterGame || type == states::kTypeException) && type != startedFrom) return type;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return -1;
-  }
-
-  // Starts a game check and waits for its end.
-  int32_t CheckGameAndWait() {
-    context_.CheckGame(false);
-    // The posted check has replaced the resting state once this probe runs.
-    OnWorker<int>([] { return 0; });
-    return WaitForChainEnd();
-  }
-
-  std::string ErrorText() {
-    return OnWorker<std::string>([this] {
-      const states::State* state = context_.machine().current();
-      return state ? state->errorText() : std::string();
-    });
-  }
+  void StartLauncher() { ASSERT_TRUE(launcher_.Start(home_.Join("launcher"))); }
 
   std::string GameFile(const std::string& name) {
     std::string bytes;
@@ -134,9 +80,8 @@ class StateChainTest : public ::testing::Test {
   TempHome home_;
   TempFolder served_;
   std::unique_ptr<NginxServer> nginx_;
-  Downloader downloader_;
-  LauncherContext context_{downloader_};
-  std::unique_ptr<MiscThread> worker_;
+  LauncherWorker launcher_;
+  LauncherContext& context_ = launcher_.context();
   std::string game_;
 };
 
@@ -160,10 +105,12 @@ TEST_F(StateChainTest, InstallsFromNothingThenUpdatesByPatchesAndWholeFiles) {
   PublishRelease(ReleaseKind::kGame, "1_0_0", FirstRelease());
   WriteGate("1_0_0");
   StartLauncher();
-  ASSERT_EQ(WaitForChainEnd(), states::kTypeEnterGame);  // the launcher's own check
-  // Resting without an installed game: the tick sleeps until the next timer (hours away).
-  EXPECT_GT(OnWorker<kit::Micros>([this] { return context_.NextTickDue(); }), kit::Micros(3600) * 1000000);
-  ASSERT_EQ(CheckGameAndWait(), states::kTypeEnterGame) << ErrorText();
+  ASSERT_EQ(launcher_.WaitForChainEnd(), states::kTypeEnterGame);  // the launcher's own check
+  // Resting without an installed game: the tick sleeps until the next timer. The game-entry timers count
+  // from the machine's start (tick milliseconds), so how far away it is depends on the uptime; a timer
+  // that was due has run by now, so nothing is due within a second.
+  EXPECT_GT(launcher_.OnWorker<kit::Micros>([this] { return context_.NextTickDue(); }), kit::Micros(1000000));
+  ASSERT_EQ(launcher_.CheckGameAndWait(), states::kTypeEnterGame) << launcher_.ErrorText();
   for (const auto& [name, bytes] : FirstRelease()) EXPECT_EQ(GameFile(name), bytes) << name;
   EXPECT_EQ(GameFile("ZERATHYN_Data/Resources/unity default resources"),
             FirstRelease()["ZERATHYN_Data/Resources/unity_default_resources"]);
@@ -172,10 +119,10 @@ TEST_F(StateChainTest, InstallsFromNothingThenUpdatesByPatchesAndWholeFiles) {
 
   PublishRelease(ReleaseKind::kGame, "1_0_1", SecondRelease(), {"1_0_0"});
   WriteGate("1_0_1");
-  ASSERT_EQ(CheckGameAndWait(), states::kTypeEnterGame) << ErrorText();
+  ASSERT_EQ(launcher_.CheckGameAndWait(), states::kTypeEnterGame) << launcher_.ErrorText();
   for (const auto& [name, bytes] : SecondRelease()) EXPECT_EQ(GameFile(name), bytes) << name;
   EXPECT_EQ(GameFile("version_map.txt"), PublishedMap("1_0_1"));
-  EXPECT_EQ(OnWorker<std::string>([this] { return context_.data().localGameVersion; }), "1_0_1");
+  EXPECT_EQ(launcher_.OnWorker<std::string>([this] { return context_.data().localGameVersion; }), "1_0_1");
   EXPECT_GE(Requests("patchs/1_0_0/ZERATHYN_Data/level0.patch"), 1u);
   EXPECT_EQ(Requests("\"/game/1_0_1/ZERATHYN_Data/level0\""), 0u);
   // Applied patches are cleaned up.
@@ -186,13 +133,13 @@ TEST_F(StateChainTest, RepairFetchesOnlyTheDamagedFile) {
   PublishRelease(ReleaseKind::kGame, "1_0_0", FirstRelease());
   WriteGate("1_0_0");
   StartLauncher();
-  ASSERT_EQ(WaitForChainEnd(), states::kTypeEnterGame);
-  ASSERT_EQ(CheckGameAndWait(), states::kTypeEnterGame) << ErrorText();
+  ASSERT_EQ(launcher_.WaitForChainEnd(), states::kTypeEnterGame);
+  ASSERT_EQ(launcher_.CheckGameAndWait(), states::kTypeEnterGame) << launcher_.ErrorText();
   const size_t before = Requests("notes.txt");
   ASSERT_TRUE(WriteWholeFile(game_ + "/notes.txt", "damaged"));
   context_.RepairGame();
-  OnWorker<int>([] { return 0; });
-  ASSERT_EQ(WaitForChainEnd(), states::kTypeEnterGame) << ErrorText();
+  launcher_.OnWorker<int>([] { return 0; });
+  ASSERT_EQ(launcher_.WaitForChainEnd(), states::kTypeEnterGame) << launcher_.ErrorText();
   EXPECT_EQ(GameFile("notes.txt"), "first notes");
   EXPECT_EQ(Requests("notes.txt"), before + 1);
   EXPECT_EQ(Requests("level0"), 1u);
@@ -207,9 +154,9 @@ TEST_F(StateChainTest, HostileNamesInTheServerMapAreRefused) {
                     R"( "version": {"md5": "1_0_0", "size": 0}})");
   served_.WriteFile("game/escaped.txt", "evil");
   StartLauncher();
-  ASSERT_EQ(WaitForChainEnd(), states::kTypeEnterGame);
-  ASSERT_EQ(CheckGameAndWait(), states::kTypeException);
-  EXPECT_EQ(ErrorText(), "Unsafe file name:../escaped.txt");
+  ASSERT_EQ(launcher_.WaitForChainEnd(), states::kTypeEnterGame);
+  ASSERT_EQ(launcher_.CheckGameAndWait(), states::kTypeException);
+  EXPECT_EQ(launcher_.ErrorText(), "Unsafe file name:../escaped.txt");
   EXPECT_FALSE(FileExists(home_.Join("launcher/escaped.txt")));
   EXPECT_FALSE(FileExists(home_.Join("launcher/update/../escaped.txt")));
   EXPECT_FALSE(FileExists(game_ + "/version_map.txt"));
@@ -219,20 +166,20 @@ TEST_F(StateChainTest, APatchOnAChangedOldFileIsNotInstalledAndHealsOnTheNextChe
   PublishRelease(ReleaseKind::kGame, "1_0_0", FirstRelease());
   WriteGate("1_0_0");
   StartLauncher();
-  ASSERT_EQ(WaitForChainEnd(), states::kTypeEnterGame);
-  ASSERT_EQ(CheckGameAndWait(), states::kTypeEnterGame) << ErrorText();
+  ASSERT_EQ(launcher_.WaitForChainEnd(), states::kTypeEnterGame);
+  ASSERT_EQ(launcher_.CheckGameAndWait(), states::kTypeEnterGame) << launcher_.ErrorText();
   std::string changed = FirstRelease()["ZERATHYN_Data/level0"];
   changed.replace(1000, 20000, SeededBytes(20000, 77));
   ASSERT_TRUE(WriteWholeFile(game_ + "/ZERATHYN_Data/level0", changed));
 
   PublishRelease(ReleaseKind::kGame, "1_0_1", SecondRelease(), {"1_0_0"});
   WriteGate("1_0_1");
-  ASSERT_EQ(CheckGameAndWait(), states::kTypeException) << nginx_->AccessLog();
-  EXPECT_EQ(ErrorText(), "Apply Failed");
+  ASSERT_EQ(launcher_.CheckGameAndWait(), states::kTypeException) << nginx_->AccessLog();
+  EXPECT_EQ(launcher_.ErrorText(), "Apply Failed");
   EXPECT_EQ(GameFile("ZERATHYN_Data/level0"), changed);
   EXPECT_EQ(GameFile("notes.txt"), SecondRelease()["notes.txt"]);
 
-  ASSERT_EQ(CheckGameAndWait(), states::kTypeEnterGame) << ErrorText();
+  ASSERT_EQ(launcher_.CheckGameAndWait(), states::kTypeEnterGame) << launcher_.ErrorText();
   EXPECT_EQ(GameFile("ZERATHYN_Data/level0"), SecondRelease()["ZERATHYN_Data/level0"]);
   EXPECT_EQ(GameFile("version_map.txt"), PublishedMap("1_0_1"));
   EXPECT_EQ(Requests("\"/game/1_0_1/ZERATHYN_Data/level0\""), 1u);
@@ -252,7 +199,7 @@ TEST_F(StateChainTest, LauncherUpdateStagesExecutableBrowserFilesAndFonts) {
   PublishRelease(ReleaseKind::kGame, "1_0_0", FirstRelease());
   WriteGate("1_0_0", "1.0.1");
   StartLauncher();
-  ASSERT_EQ(WaitForChainEnd(), states::kTypeEnterGame);
+  ASSERT_EQ(launcher_.WaitForChainEnd(), states::kTypeEnterGame);
   std::string bytes;
   EXPECT_TRUE(ReadWholeFile(launcher + "/update/launcher.exe", &bytes));
   EXPECT_EQ(bytes, "new launcher");
@@ -265,12 +212,12 @@ TEST_F(StateChainTest, LauncherUpdateStagesExecutableBrowserFilesAndFonts) {
   EXPECT_TRUE(ReadJsonStringList(launcher + "/update/font_update.txt", &fonts));
   EXPECT_EQ(cef, std::vector<std::string>{"cef/libcef.so"});
   EXPECT_EQ(fonts, std::vector<std::string>{"SourceHanSansCNBold.ttf"});
-  auto flags = OnWorker<std::vector<bool>>([this] {
+  auto flags = launcher_.OnWorker<std::vector<bool>>([this] {
     const states::StateData& d = context_.data();
     return std::vector<bool>{d.launcherExeUpdatePending, d.browserUpdatePending, d.fontUpdatePending};
   });
   EXPECT_EQ(flags, (std::vector<bool>{true, true, true}));
-  EXPECT_EQ(OnWorker<std::string>([this] { return context_.data().launcherVersion; }), "1.0.1");
+  EXPECT_EQ(launcher_.OnWorker<std::string>([this] { return context_.data().launcherVersion; }), "1.0.1");
 }
 
 }  // namespace
