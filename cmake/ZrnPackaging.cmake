@@ -63,7 +63,7 @@ if(ZRN_DPKG_SHLIBDEPS)
 else()
   # Debian 12's runtime libraries of what the launcher links.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libstdc++6, libcurl4, libssl3, zlib1g, libjsoncpp25, libzip4, libpugixml1v5, libfontconfig1, libcairo2, libpango-1.0-0, libpangocairo-1.0-0, libgtk-3-0, libwebkit2gtk-4.1-0, libayatana-appindicator3-1")
+      "libc6, libstdc++6, libcurl4, libssl3, zlib1g, libdeflate0, libjsoncpp25, libzip4, libpugixml1v5, libfontconfig1, libcairo2, libpango-1.0-0, libpangocairo-1.0-0, libgtk-3-0, libwebkit2gtk-4.1-0, libayatana-appindicator3-1")
 endif()
 # The .deb installs two components at two places; the .tar.gz is the folder alone.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/packaging/cpack_options.cmake)

@@ -1,8 +1,10 @@
 #include "patch/patch_payload.h"
 
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
+
+#include <memory>
 
 #include <cerrno>
 #include <new>
@@ -37,16 +39,25 @@ int32_t ReadSizeField(int fd, uint32_t* value, int32_t failed, int32_t short_rea
   return kPayloadOk;
 }
 
-// zlib's uncompress into a fresh buffer of `capacity` bytes.
-int Decompress(const uint8_t* packed, size_t packed_length, size_t capacity,
-               std::unique_ptr<uint8_t[]>* out, size_t* out_length) {
+enum class Inflated { kOk, kNoRoom, kFailed };
+
+// Decompresses the zlib stream (checksum included) into a fresh buffer of
+// `capacity` bytes. libdeflate reads the same format as zlib's uncompress
+// at two to three times its speed (its adler32 is vectorised), and like it
+// reports a stream that needs more room than it was given.
+Inflated Decompress(const uint8_t* packed, size_t packed_length, size_t capacity, std::unique_ptr<uint8_t[]>* out,
+                    size_t* out_length) {
   // One spare byte so that a zero capacity still has an address.
   out->reset(new (std::nothrow) uint8_t[capacity + 1]);
-  if (!*out) return Z_MEM_ERROR;
-  uLongf length = capacity;
-  const int status = ::uncompress(out->get(), &length, packed, packed_length);
-  *out_length = length;
-  return status;
+  std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> decompressor(
+      libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+  if (!*out || !decompressor) return Inflated::kFailed;
+  *out_length = 0;
+  switch (libdeflate_zlib_decompress(decompressor.get(), packed, packed_length, out->get(), capacity, out_length)) {
+    case LIBDEFLATE_SUCCESS: return Inflated::kOk;
+    case LIBDEFLATE_INSUFFICIENT_SPACE: return Inflated::kNoRoom;
+    default: return Inflated::kFailed;
+  }
 }
 
 // Bytes between the read position and the end of the file; -1 when unknown
@@ -86,11 +97,11 @@ int32_t ReadPatchPayload(int fd, PatchPayload* payload) {
 
   std::unique_ptr<uint8_t[]> raw;
   size_t raw_length = 0;
-  int z = Decompress(packed.get(), packed_size, size_t{raw_size} + 1000, &raw, &raw_length);
-  if (z == Z_BUF_ERROR) {
-    z = Decompress(packed.get(), packed_size, 2 * size_t{raw_size}, &raw, &raw_length);
+  Inflated inflated = Decompress(packed.get(), packed_size, size_t{raw_size} + 1000, &raw, &raw_length);
+  if (inflated == Inflated::kNoRoom) {
+    inflated = Decompress(packed.get(), packed_size, 2 * size_t{raw_size}, &raw, &raw_length);
   }
-  if (z != Z_OK || raw_length != raw_size) return kPayloadDecompressFailed;
+  if (inflated != Inflated::kOk || raw_length != raw_size) return kPayloadDecompressFailed;
   payload->bytes = std::move(raw);
   payload->length = raw_size;
   return kPayloadOk;

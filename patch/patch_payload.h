@@ -26,7 +26,7 @@ struct PatchPayload {
 };
 
 // Reads R, P and the P packed bytes from the current position of `fd` and
-// decompresses them (buffer of R + 1000 bytes; 2 x R when zlib asks for more).
+// decompresses them (buffer of R + 1000 bytes; 2 x R when the stream needs more).
 // A stream that does not decompress to exactly R bytes is refused with
 // kPayloadDecompressFailed, so no unwritten byte is ever taken as patch data.
 [[nodiscard]] int32_t ReadPatchPayload(int fd, PatchPayload* payload);
