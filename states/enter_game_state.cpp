@@ -40,8 +40,11 @@ void EnterGameState::Enter(State* /*previous*/) {
   pollDownloadAddresses_.clear();
   pollPreDownloadAddresses_.clear();
   ComputePeriods();
-  data().lastRecheck = host_.NowMs();
-  data().lastPoll = 0;
+  const uint32_t now = host_.NowMs();
+  data().lastRecheck = now;
+  // The first poll is due at the first update, however long the machine has
+  // been up: the tick count may still be below the period after a boot.
+  data().lastPoll = static_cast<uint32_t>((int64_t{now} - pollPeriod_ + kTickModulus) % kTickModulus);
   if (AskLauncherRestart()) return;
   if (data().startGameAfterCheck) StartGameNow();
 }

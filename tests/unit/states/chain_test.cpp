@@ -623,20 +623,29 @@ TEST_F(ChainTest, GameEntryPeriodsFollowTheGateSettings) {
 }
 
 TEST_F(ChainTest, PollFindsANewGameVersionAndNoNextRelease) {
-  host_.state.localGameVersion = "1_0_0";
-  net().answers["get/urls"] = {0, GameGate(), ""};
-  net().answers["version_map.txt"] = {0, R"({"version": {"md5": "1_0_1"}})", ""};
-  Start(std::make_unique<EnterGameState>(host_));
-  host_.machine.Update();
-  EXPECT_EQ(net().requests, (std::vector<std::string>{"get/urls?key=WIN10_1_0_0&udid=DEVICE1", "version_map.txt"}));
-  EXPECT_EQ(host_.state.targetGameVersion, "1_0_1");
-  EXPECT_TRUE(host_.Sent(kMsgGameUpdateAvailable, 0, 0));
-  EXPECT_TRUE(host_.Sent(kMsgPreDownloadPage, 0, 0));
-  // The next poll waits for its period.
-  host_.now += 1000;
-  host_.machine.Update();
-  EXPECT_EQ(net().requests.size(), 2u);
-  EXPECT_GT(host_.machine.NextUpdateDue(host_.now), 0);
+  // The first poll comes at the first update whatever the tick count: long up,
+  // just booted (below the poll period), about to wrap.
+  for (const uint32_t start : {uint32_t{5000000}, uint32_t{1000}, kTickModulus - 10}) {
+    TempFolder root;
+    FakeHost host(root.path());
+    host.now = start;
+    host.state.localGameVersion = "1_0_0";
+    host.fake().answers["get/urls"] = {0, GameGate(), ""};
+    host.fake().answers["version_map.txt"] = {0, R"({"version": {"md5": "1_0_1"}})", ""};
+    host.machine.SetState(std::make_unique<EnterGameState>(host));
+    host.machine.Update();
+    EXPECT_EQ(host.fake().requests,
+              (std::vector<std::string>{"get/urls?key=WIN10_1_0_0&udid=DEVICE1", "version_map.txt"}))
+        << start;
+    EXPECT_EQ(host.state.targetGameVersion, "1_0_1") << start;
+    EXPECT_TRUE(host.Sent(kMsgGameUpdateAvailable, 0, 0)) << start;
+    EXPECT_TRUE(host.Sent(kMsgPreDownloadPage, 0, 0)) << start;
+    // The next poll waits for its period.
+    host.now = static_cast<uint32_t>((int64_t{start} + 1000) % kTickModulus);
+    host.machine.Update();
+    EXPECT_EQ(host.fake().requests.size(), 2u) << start;
+    EXPECT_GT(host.machine.NextUpdateDue(host.now), 0) << start;
+  }
 }
 
 TEST_F(ChainTest, NoPollWithoutAnInstalledGame) {
