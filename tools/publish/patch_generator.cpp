@@ -1,6 +1,5 @@
 #include "tools/publish/patch_generator.h"
 
-#include <divsufsort.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "patch/patch_format.h"
+#include "tools/publish/even_suffix_sort.h"
 #include "platform/unique_fd.h"
 
 namespace zrn::publish {
@@ -63,12 +63,14 @@ int64_t MatchLength(Bytes old_bytes, int64_t old_length, Bytes new_bytes, int64_
   return i;
 }
 
-// Longest match of `target` among the old file's suffixes; its old position
-// goes to `*position`.
-int64_t Search(const std::vector<saidx_t>& suffixes, Bytes old_bytes, int64_t old_size, Bytes target,
+// Longest match of `target` among the old file's suffixes that start at an
+// even offset; its old position goes to `*position`. A match at an odd offset
+// is found one new byte later, and the backward extension of the scan takes
+// back the byte it skipped.
+int64_t Search(const std::vector<int32_t>& suffixes, Bytes old_bytes, int64_t old_size, Bytes target,
                int64_t target_length, int64_t* position) {
   int64_t first = 0;
-  int64_t last = old_size - 1;
+  int64_t last = static_cast<int64_t>(suffixes.size()) - 1;
   while (last - first >= 2) {
     const int64_t middle = first + (last - first) / 2;
     const int64_t at = suffixes[middle];
@@ -92,7 +94,7 @@ int64_t Search(const std::vector<saidx_t>& suffixes, Bytes old_bytes, int64_t ol
 // The bsdiff scan: approximate matches extended forwards and backwards,
 // overlaps split where they score best.
 std::vector<Control> ComputeControls(Bytes old_bytes, int64_t old_size, Bytes new_bytes, int64_t new_size,
-                                     const std::vector<saidx_t>& suffixes, const Release& release) {
+                                     const std::vector<int32_t>& suffixes, const Release& release) {
   std::vector<Control> controls;
   ConsumedPrefix consumed(release);
   int64_t scan = 0, length = 0, position = 0;
@@ -294,15 +296,11 @@ bool Generate(std::string_view old_view, std::string_view new_view, const Sink& 
   Bytes new_bytes = reinterpret_cast<Bytes>(new_view.data());
   std::vector<Control> controls;
   {
-    std::vector<saidx_t> suffixes;
+    std::vector<int32_t> suffixes;
     try {
-      suffixes.resize(static_cast<size_t>(old_size));
+      suffixes = SortEvenSuffixes(old_bytes, old_size);
     } catch (const std::bad_alloc&) {
       *error = "not enough memory for the suffix array";
-      return false;
-    }
-    if (old_size > 0 && divsufsort(old_bytes, suffixes.data(), static_cast<saidx_t>(old_size)) != 0) {
-      *error = "suffix sorting failed";
       return false;
     }
     controls = ComputeControls(old_bytes, old_size, new_bytes, new_size, suffixes, release);

@@ -1,9 +1,9 @@
 // The publisher's patch generator: the bsdiff algorithm over a suffix array
-// of the old file (libdivsufsort), written in the launcher's "BSDIFN40"
-// patch format with the whole payload compressed as one zlib stream. Kept
-// out of zrn_patch so the launcher never links libdivsufsort.
+// of the old file's even offsets, written in the launcher's "BSDIFN40" patch
+// format with the whole payload compressed as one zlib stream. Kept out of
+// zrn_patch: the launcher only applies patches.
 // Stateless; any thread. At its peak a call holds the old file and its suffix
-// array (4 bytes per old byte): about 5 x the old file's size, plus the new
+// array (2 bytes per old byte): about 3 x the old file's size, plus the new
 // file (CreatePatchBytes) or a window of a few MiB of it (CreatePatchFile).
 #pragma once
 
