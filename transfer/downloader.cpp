@@ -206,29 +206,30 @@ void Downloader::Pump() {
   if (!running_) return;
   FinishVerified();
   if (waiting_.empty() && working_.empty()) return;
-  // One pass per tick left each file waiting a tick or more between its
-  // request, its answer and its end; passes now follow each other while the
-  // network answers, within a small budget so the tick stays regular.
+  // While transfers run, the pump waits on their sockets for the whole budget
+  // instead of returning to the tick's pause: data that arrives during a
+  // pause waits in the socket buffers and the server stalls when they fill.
+  // Each wait stays within the poll bound, and the tick's other work runs at
+  // least once per budget.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(kPumpBudgetUs);
-  int events = WaitForNetwork(kPollTimeoutMs);
+  int timeoutMs = kPollTimeoutMs;
   while (running_) {
+    WaitForNetwork(timeoutMs);
     Perform();
     FinishVerified();
-    const size_t finished = HandleDoneMessages();
-    const size_t started = StartWaitingTasks();
-    if (started > 0) Perform();  // their requests go out now, not a tick later
-    if (std::chrono::steady_clock::now() >= deadline || (waiting_.empty() && working_.empty())) return;
-    if (events == 0 && finished == 0 && started == 0) return;
-    events = WaitForNetwork(0);
+    HandleDoneMessages();
+    if (StartWaitingTasks() > 0) Perform();  // their requests go out now, not a tick later
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero() || working_.empty() || paused_) return;
+    timeoutMs = static_cast<int>(std::min<int64_t>(
+        kPollTimeoutMs, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
     now_ = Tick();
   }
 }
 
-int Downloader::WaitForNetwork(int timeoutMs) {
-  if (working_.empty()) return 0;
-  int events = 0;
-  curl_multi_poll(multi_.get(), nullptr, 0, timeoutMs, &events);
-  return events;
+void Downloader::WaitForNetwork(int timeoutMs) {
+  if (working_.empty()) return;
+  curl_multi_poll(multi_.get(), nullptr, 0, timeoutMs, nullptr);
 }
 
 void Downloader::Perform() {
@@ -237,8 +238,7 @@ void Downloader::Perform() {
   }
 }
 
-size_t Downloader::HandleDoneMessages() {
-  size_t handled = 0;
+void Downloader::HandleDoneMessages() {
   int left = 0;
   while (running_) {
     CURLMsg* message = curl_multi_info_read(multi_.get(), &left);
@@ -248,9 +248,7 @@ size_t Downloader::HandleDoneMessages() {
     CURL* easy = message->easy_handle;
     const CURLcode result = message->data.result;
     HandleDone(easy, result);
-    ++handled;
   }
-  return handled;
 }
 
 size_t Downloader::StartWaitingTasks() {

@@ -158,9 +158,9 @@ class Downloader {
   [[nodiscard]] long FileTimeout(const TransferTask& task, int64_t cap) const;
 
   // Pump stages. The counts tell whether a pass found work.
-  [[nodiscard]] int WaitForNetwork(int timeoutMs);
+  void WaitForNetwork(int timeoutMs);
   void Perform();
-  size_t HandleDoneMessages();
+  void HandleDoneMessages();
   size_t StartWaitingTasks();
   void ApplyPendingSpeedCap();
 

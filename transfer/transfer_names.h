@@ -56,7 +56,7 @@ inline constexpr int64_t kLowestSpeedInitial = 100000000000;
 inline constexpr uint32_t kTickModulus = 2147483647;
 inline constexpr uint32_t kNoticeIntervalMs = 1000;
 inline constexpr int kPollTimeoutMs = 5;
-inline constexpr int64_t kPumpBudgetUs = 2000;  // passes within one Pump while the network answers
+inline constexpr int64_t kPumpBudgetUs = 20000;  // one Pump waits on running transfers this long
 inline constexpr long kBufferSize = 500000;
 inline constexpr long kMaxRedirects = 10;
 
