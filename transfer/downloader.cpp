@@ -329,6 +329,7 @@ bool Downloader::AttachTask(TransferTask& task) {
   // The flush clock runs from the range's start: time spent in the queue
   // must not make its first chunk flush at once.
   task.lastFlush = now_;
+  task.writebackFrom = task.nextPosition;
   curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &task);
   curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &task);
@@ -788,8 +789,19 @@ size_t Downloader::Receive(TransferTask& task, const char* data, size_t delivere
   }
   task.nextPosition += n;
   AddDownloaded(n);
+  StartWriteback(task);
   FlushProgress(task);
   return skipped + static_cast<size_t>(n);
+}
+
+// Starts the disk writes of what arrived without waiting for them, a few MiB
+// at a time, so the once-a-second flush finds little left to write and holds
+// up the transfers for less.
+void Downloader::StartWriteback(TransferTask& task) {
+  if (task.nextPosition - task.writebackFrom < kWritebackStep) return;
+  (void)::sync_file_range(task.fd.get(), task.writebackFrom, task.nextPosition - task.writebackFrom,
+                          SYNC_FILE_RANGE_WRITE);
+  task.writebackFrom = task.nextPosition;
 }
 
 void Downloader::FlushProgress(TransferTask& task) {

@@ -205,6 +205,7 @@ class Downloader {
   [[nodiscard]] bool HasOtherRanges(const TransferTask& task) const;
   // Flushes the range's data at most once a second and at its end, then saves
   // the progress that is now durable.
+  void StartWriteback(TransferTask& task);
   void FlushProgress(TransferTask& task);
   size_t Receive(TransferTask& task, const char* data, size_t size);
   void DecideBody(TransferTask& task);

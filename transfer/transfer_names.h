@@ -58,6 +58,7 @@ inline constexpr uint32_t kNoticeIntervalMs = 1000;
 inline constexpr int kPollTimeoutMs = 5;
 inline constexpr int64_t kPumpBudgetUs = 20000;  // one Pump waits on running transfers this long
 inline constexpr long kBufferSize = 500000;
+inline constexpr int64_t kWritebackStep = int64_t{8} << 20;  // bytes per early write-back request
 inline constexpr long kMaxRedirects = 10;
 
 // Time-outs in seconds.

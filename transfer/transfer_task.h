@@ -37,6 +37,7 @@ struct TransferTask {
   uint32_t lastFlush = 0;
   int32_t segmentIndex = 0;
   int64_t nextPosition = 0;  // next byte of the file to write
+  int64_t writebackFrom = 0;  // first written byte whose write-back was not started yet
   int64_t segmentEnd = 0;    // last byte of the range, inclusive
   int64_t fileSize = 0;
   char errorText[CURL_ERROR_SIZE] = {};
