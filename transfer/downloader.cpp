@@ -215,6 +215,7 @@ void Downloader::Pump() {
   int timeoutMs = kPollTimeoutMs;
   while (running_) {
     WaitForNetwork(timeoutMs);
+    now_ = Tick();
     Perform();
     FinishVerified();
     HandleDoneMessages();
@@ -223,7 +224,6 @@ void Downloader::Pump() {
     if (left <= std::chrono::steady_clock::duration::zero() || working_.empty() || paused_) return;
     timeoutMs = static_cast<int>(std::min<int64_t>(
         kPollTimeoutMs, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
-    now_ = Tick();
   }
 }
 
