@@ -17,6 +17,7 @@
 #include "platform/window_registry.h"
 #include "tests/support/eventually.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/started_game.h"
 #include "tests/support/publishing/test_release.h"
 #include "tests/support/temp_folder.h"
 #include "tools/publish/gate_writer.h"
@@ -46,12 +47,7 @@ class GameInstall : public ::testing::Test {
       kill(pid, SIGKILL);
       (void)platform::WaitProcess(pid, 5000);
     }
-    // The game runs in a session of its own; end it through its lock holder's window.
-    if (int64_t game = platform::FindWindowByClass("UnityWndClass")) {
-      (void)platform::SendMessage(game, 16, 0, 0, 2s);
-      Eventually([] { return platform::NamedLock::Probe("_KELD_Instance_") ==
-                             platform::NamedLock::Result::kAcquired; }, 5s);
-    }
+    EndStartedGame();
   }
 
   void Publish() {

@@ -17,13 +17,13 @@
 #include "patch/file_io.h"
 #include "patch/json_util.h"
 #include "patch/path_util.h"
-#include "platform/named_lock.h"
 #include "platform/process.h"
 #include "platform/window_registry.h"
 #include "tests/support/eventually.h"
 #include "tests/support/launcher_screen/launcher_screen.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/publishing/test_release.h"
+#include "tests/support/started_game.h"
 #include "tests/support/temp_folder.h"
 #include "tools/publish/gate_writer.h"
 
@@ -36,10 +36,8 @@ using tools::XScreen;
 using tools::XWindowGeometry;
 
 constexpr char kMainWindowProperty[] = "_ZRN_LAUNCHER_";
-constexpr char kGameWindowClass[] = "UnityWndClass";
 constexpr uint32_t kMsgCommand = 0x0111;  // what a tray menu item sends
 constexpr uint32_t kMsgExit = 2028;        // the tray menu's "exit" item
-constexpr uint32_t kMsgClose = 16;
 
 class LauncherWindow : public ::testing::Test {
  protected:
@@ -64,12 +62,7 @@ class LauncherWindow : public ::testing::Test {
       kill(launcher_pid_, SIGKILL);
       (void)platform::WaitProcess(launcher_pid_, 5000);
     }
-    // The game runs in a session of its own; end it through its window.
-    if (int64_t game = platform::FindWindowByClass(kGameWindowClass)) {
-      (void)platform::SendMessage(game, kMsgClose, 0, 0, 2s);
-      Eventually([] { return platform::NamedLock::Probe("_KELD_Instance_") ==
-                             platform::NamedLock::Result::kAcquired; }, 5s);
-    }
+    EndStartedGame();
   }
 
   // The fake game and one data file, published as `version`.

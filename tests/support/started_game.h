@@ -1,0 +1,13 @@
+// The game a launcher under test started (the fake game, window class
+// "UnityWndClass"). It runs in a session of its own, so killing the launcher
+// leaves it running, and it keeps the test's inherited output open: CTest
+// then waits for it until the test's time-out.
+#pragma once
+
+namespace zrn::test {
+
+// Closes the started game through its window; one that does not end within a
+// few seconds is killed. Nothing happens when no game window is registered.
+void EndStartedGame();
+
+}  // namespace zrn::test
