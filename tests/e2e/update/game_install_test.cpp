@@ -7,7 +7,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <thread>
 
 #include "patch/file_io.h"
 #include "patch/json_util.h"
