@@ -81,6 +81,7 @@ Downloader::~Downloader() {
   running_ = false;
   verifier_.reset();
   CancelAll(kModeUpdate);
+  saver_.reset();
   for (CURL* handle : idlePool_) curl_easy_cleanup(handle);
   idlePool_.clear();
   multi_.reset();
@@ -90,6 +91,7 @@ Downloader::~Downloader() {
 void Downloader::Initialize(const DownloaderConfig& config) {
   verifier_.reset();
   CancelAll(kModeUpdate);
+  saver_.reset();
   ui_ = config.ui;
   settings_ = config.settings;
   telemetry_ = config.telemetry;
@@ -107,6 +109,7 @@ void Downloader::Initialize(const DownloaderConfig& config) {
   curl_multi_setopt(multi_.get(), CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
   // A verified file ends the pump's network wait, so its requester hears of it at once.
   verifier_ = std::make_unique<FileVerifier>(flushData_, [multi = multi_.get()] { curl_multi_wakeup(multi); });
+  saver_ = std::make_unique<ProgressSaver>(flushData_);
 
   running_ = true;
   paused_ = false;
@@ -124,6 +127,7 @@ void Downloader::Shutdown() {
   paused_ = true;
   verifier_.reset();
   CancelAll(kModeUpdate);
+  saver_.reset();
   queuedPosts_.clear();
   for (CURL* handle : idlePool_) curl_easy_cleanup(handle);
   idlePool_.clear();
@@ -359,9 +363,13 @@ void Downloader::Detach(TransferTask& task) {
 
 void Downloader::Finish(TaskPtr task, int32_t code, const std::string& message, bool notify) {
   Detach(*task);
+  const bool fileDone = code == kCodeOk && message.empty();
+  // Once told, the requester may move or remove the file: no save of its
+  // progress may land after that.
+  if (fileDone || notify) WithdrawSaves(task->file);
   // The resume file goes before the requester hears of it, so a request of
   // the same file from inside the callback starts clean.
-  if (code == kCodeOk && message.empty()) RemoveFile(ResumeFile::PathFor(task->file));
+  if (fileDone) RemoveFile(ResumeFile::PathFor(task->file));
   if (notify && task->onDone) task->onDone(task->id, code, task->path, message);
 }
 
@@ -483,6 +491,8 @@ void Downloader::CancelAll(int32_t mode) {
   verifying_.clear();
   for (const auto& [file, list] : segments_) ForgetHash(file);
   segments_.clear();
+  // The caller may clean up the files of what it cancelled.
+  if (saver_) saver_->SettleAll();
   paused_ = false;
   totalBytes_ = downloadedBytes_ = 0;
   speedSamples_.clear();
@@ -569,6 +579,7 @@ void Downloader::DownloadFile(const std::string& path, const std::string& file, 
     }
     return answer(kCodeOk, "");
   }
+  WithdrawSaves(file);
   if (segments_.erase(file) > 0) ForgetHash(file);
   auto queue = [&](const Segment& segment) {
     QueueTask(path, file, md5, size, onDone, onSpeed, id, firstAttempts, firstMirrorIndex, segment);
@@ -693,6 +704,7 @@ void Downloader::RestartFile(TaskPtr task) {
     Finish(std::move(task), kCodeMd5Failed, kMsgMd5Error, running_);
     return;
   }
+  WithdrawSaves(task->file);
   ResumeFile::Discard(task->file);
   DownloadFile(task->path, task->file, task->md5, task->fileSize, task->onDone, task->onSpeed, task->id,
                task->attempts, task->mirrorIndex);
@@ -707,8 +719,15 @@ void Downloader::RemoveSegment(const std::string& file, int32_t index) {
 }
 
 void Downloader::SaveSegmentProgress(const TransferTask& task) {
+  ProgressSaver::Job job{.file = task.file, .md5 = task.md5,
+                         .data = platform::UniqueFd(::fcntl(task.fd.get(), F_DUPFD_CLOEXEC, 0)), .segments = {}};
+  if (!job.data.valid()) return;
   const auto list = segments_.find(task.file);
-  if (list == segments_.end()) return;
+  if (task.md5.empty() || list == segments_.end()) {
+    job.md5.clear();  // the data is flushed all the same; there is no resume file to write
+    saver_->Submit(std::move(job));
+    return;
+  }
   auto record = [&list](const TransferTask& range) {
     for (Segment& segment : list->second) {
       if (segment.index != range.segmentIndex) continue;
@@ -717,10 +736,10 @@ void Downloader::SaveSegmentProgress(const TransferTask& task) {
     }
   };
   record(task);
-  // The flush that came before made every range of the file durable, not
-  // only this one: their progress goes into the same save and their flush
-  // clocks start over, so a large file with five running ranges is flushed
-  // and saved about once a second rather than five times. A range that has
+  // The saver's flush makes every range of the file durable, not only this
+  // one: their progress goes into the same save and their flush clocks start
+  // over, so a large file with five running ranges is flushed and saved
+  // about once a second rather than five times. A range that has
   // ended is left to its own end: saved here, it could make the resume file
   // say every range is done.
   for (const TaskPtr& other : working_) {
@@ -728,7 +747,12 @@ void Downloader::SaveSegmentProgress(const TransferTask& task) {
     record(*other);
     other->lastFlush = now_;
   }
-  ResumeFile::Save(task.file, task.md5, list->second);
+  job.segments = list->second;
+  saver_->Submit(std::move(job));
+}
+
+void Downloader::WithdrawSaves(const std::string& file) {
+  if (saver_) saver_->Withdraw(file);
 }
 
 bool Downloader::SameFile(const TransferTask& one, const TransferTask& other) {
@@ -812,9 +836,6 @@ void Downloader::FlushProgress(TransferTask& task) {
   // and its resume file goes when it matches. Saving "all done" here would
   // only make a crash in between throw the whole file away.
   if (ended && !task.md5.empty() && !HasOtherRanges(task)) return;
-  // A resume file may only name bytes that are on disk: nothing is saved
-  // unless the flush succeeded.
-  if (flushData_(task.fd.get()) != 0 || task.md5.empty()) return;  // no MD5: no resume file
   SaveSegmentProgress(task);
 }
 

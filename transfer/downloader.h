@@ -23,6 +23,7 @@
 #include "transfer/curl_handles.h"
 #include "transfer/downloader_config.h"
 #include "transfer/file_verifier.h"
+#include "transfer/progress_saver.h"
 #include "transfer/segment_plan.h"
 #include "transfer/tls_options.h"
 #include "transfer/trace_log.h"
@@ -196,16 +197,19 @@ class Downloader {
   void ForgetHash(const std::string& file);
   void RestartFile(TaskPtr task);
   void RemoveSegment(const std::string& file, int32_t index);
-  // Saves the resume file with the range's progress, and that of the other
-  // running ranges of its file, just made durable by a flush.
+  // Hands the range's progress, and that of the other running ranges of its
+  // file, to the saver, which flushes the file and then saves its resume file.
   void SaveSegmentProgress(const TransferTask& task);
+  // Drops the pending save of `file` and waits out a running one, before its
+  // resume file is read, replaced or removed here or by the requester.
+  void WithdrawSaves(const std::string& file);
   // Whether two ranges write into the same open file.
   [[nodiscard]] static bool SameFile(const TransferTask& one, const TransferTask& other);
   // Whether the file has unfinished ranges in the registry besides the task's.
   [[nodiscard]] bool HasOtherRanges(const TransferTask& task) const;
-  // Flushes the range's data at most once a second and at its end, then saves
-  // the progress that is now durable.
   void StartWriteback(TransferTask& task);
+  // Has the range's progress flushed and saved at most once a second and at
+  // its end.
   void FlushProgress(TransferTask& task);
   size_t Receive(TransferTask& task, const char* data, size_t size);
   void DecideBody(TransferTask& task);
@@ -260,6 +264,7 @@ class Downloader {
   std::function<uint32_t()> tickSource_;
   std::function<int(int)> flushData_;
   std::unique_ptr<FileVerifier> verifier_;  // between Initialize and Shutdown; before multi_ goes
+  std::unique_ptr<ProgressSaver> saver_;     // between Initialize and Shutdown
   // A cap set by ApplySpeedLimit, applied by the worker at its next pass (-1: none).
   std::atomic<int64_t> pendingCap_{-1};
   int64_t appliedSpeedCap_ = 0;

@@ -30,8 +30,8 @@ struct DownloaderConfig {
   std::function<uint32_t()> tickSource;
 
   // Makes a downloaded file's written data durable (0 on success, -1 with
-  // errno otherwise); empty means fdatasync. Called on the worker thread and,
-  // for finished files, on the verifier's threads. Tests watch or fail it here.
+  // errno otherwise); empty means fdatasync. Called on the progress saver's
+  // thread and, for finished files, on the verifier's threads. Tests watch or fail it here.
   std::function<int(int fd)> flushData;
 };
 

@@ -2,11 +2,12 @@
 // small files over one multiplexed connection, and an untrusted certificate.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "patch/md5.h"
 #include "tests/integration/transfer/transfer_doubles.h"
@@ -76,35 +77,40 @@ TEST_F(NginxDownloadTest, RangesAndSmallFilesArriveVerifiedOverOneConnection) {
 }
 
 // One flush makes every running range of a file durable: the range whose
-// second is up saves the others' progress with its own and they wait for
+// second is up has the others' progress saved with its own and they wait for
 // their next second, so a file is flushed at most once a second (plus once at
 // each range's end) however many of its ranges run at once.
 TEST_F(NginxDownloadTest, RangesOfOneFileShareTheirFlush) {
   config_.caFile = nginx_->caFile();
-  const std::thread::id worker = std::this_thread::get_id();
-  int workerFlushes = 0;
-  std::set<uint32_t> flushSeconds;
+  std::atomic<int> progressFlushes{0};
   config_.flushData = [&](int fd) {
-    if (std::this_thread::get_id() == worker) {  // the verifier's own flush is not counted
-      ++workerFlushes;
-      flushSeconds.insert(downloader_.now());
-    }
-    return ::fdatasync(fd);
+    // The verifier flushes the finished file through a descriptor of its own,
+    // opened for reading. Progress flushes return at once, so the saver
+    // keeps up with every save asked of it.
+    if ((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) return ::fdatasync(fd);
+    ++progressFlushes;
+    return 0;
   };
   Initialize();
   downloader_.SetMirrors({nginx_->BaseUrl()});
-  tickStep_ = 1000;  // every tick read is a new second: every range would flush at every chunk
   const std::string bytes = SeededBytes(2 * kSegmentLength + 4096, 12);
   content_.WriteFile("big/shared.pak", bytes);
   downloader_.DownloadFile("big/shared.pak", temp_.Join("game/big/shared.pak"), Md5Hex(bytes), bytes.size(), Record(),
                            nullptr, 0);
-  ASSERT_TRUE(PumpUntilOutcomes(1));
+  // Every pass is a new second, so every range would flush in every pass;
+  // the passes after the last byte only wait for the verifier.
+  int seconds = 0;
+  ASSERT_TRUE(PumpUntil([&] {
+    tick_ += 1000;
+    if (downloader_.downloadedBytes() < static_cast<int64_t>(bytes.size())) ++seconds;
+    return !outcomes_.empty();
+  }));
   EXPECT_EQ(outcomes_[0].code, kCodeOk) << outcomes_[0].message;
   EXPECT_TRUE(temp_.ReadFile("game/big/shared.pak") == bytes);
   // At most one flush per second, and the ends of the two ranges that finish
   // before the last (whose flush is the verifier's).
-  EXPECT_LE(workerFlushes, static_cast<int>(flushSeconds.size()) + 2);
-  EXPECT_GT(workerFlushes, 2);
+  EXPECT_LE(progressFlushes.load(), seconds + 2);
+  EXPECT_GT(progressFlushes.load(), 2);
 }
 
 TEST_F(NginxDownloadTest, MemoryRequestOverHttp2) {
