@@ -140,6 +140,19 @@ for set in $sets; do
   done < "$work/$set.list" > "$work/$set.aria2"
 done
 
+# curl does not check what it fetched nor make it durable: these pairs do
+# what the engine does, one step after the other.
+for set in $sets; do
+  if [ "$set" = big ]; then
+    path=$(awk '{print $3}' "$work/big.list")
+    fetch="curl -sS --fail --http2 --cacert $ca --create-dirs -o $out/$path $base$path"
+  else
+    fetch="curl -sS --fail --http2 --cacert $ca --create-dirs --parallel --parallel-max 5 -K $work/$set.curl"
+  fi
+  printf 'set -e\n%s\ncd %s && md5sum --quiet -c %s\n' "$fetch" "$out" "$work/$set.md5" > "$work/$set.curl-md5"
+  printf '%s\nsync -f %s\n' "$(cat "$work/$set.curl-md5")" "$out" > "$work/$set.curl-md5-sync"
+done
+
 # The commands of one set, one "name|command" line each ($out, $ca, $base,
 # $work, $bin expanded when run).
 commands() {
@@ -160,6 +173,8 @@ commands() {
     echo "curl --parallel --parallel-max 5|curl -sS --fail --http2 --cacert $ca --create-dirs --parallel --parallel-max 5 -K $work/$set.curl"
     echo "aria2c -j5 -x5 -s5 -k32M|aria2c -q -j5 -x5 -s5 -k32M --ca-certificate=$ca --allow-overwrite=true --auto-file-renaming=false -i $work/$set.aria2"
   fi
+  echo "curl, then md5sum -c|bash $work/$set.curl-md5"
+  echo "curl, then md5sum -c, then sync|bash $work/$set.curl-md5-sync"
 }
 
 raw=$work/raw.tsv
