@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 
-#include <algorithm>
-#include <atomic>
 #include <iterator>
 #include <utility>
 
@@ -18,7 +16,7 @@ constexpr size_t kFlushThreads = 8;  // flushes waiting on the disk at once
 }  // namespace
 
 FileVerifier::FileVerifier(std::function<int(int)> flush, std::function<void()> wake)
-    : flush_(std::move(flush)), wake_(std::move(wake)) {}
+    : flusher_(std::move(flush), kFlushThreads), wake_(std::move(wake)) {}
 
 FileVerifier::~FileVerifier() {
   {
@@ -67,7 +65,7 @@ std::vector<FileVerifier::Result> FileVerifier::Work(const std::vector<Job>& bat
     // Writeback of every file to verify starts before the first flush waits.
     if (files.back().valid()) ::sync_file_range(files.back().get(), 0, 0, SYNC_FILE_RANGE_WRITE);
   }
-  FlushAll(files);
+  flusher_.FlushAll(files);
   std::vector<Result> done;
   for (const Job& job : batch) {
     if (Stopping()) break;  // shutting down: nobody waits for the rest
@@ -85,24 +83,6 @@ std::vector<FileVerifier::Result> FileVerifier::Work(const std::vector<Job>& bat
     }
   }
   return done;
-}
-
-// Each flush ends in a cache flush of the disk, which costs milliseconds
-// however little was written; flushes that wait together share one.
-void FileVerifier::FlushAll(const std::vector<platform::UniqueFd>& files) const {
-  std::atomic<size_t> next{0};
-  auto flushSome = [&] {
-    for (size_t i = next++; i < files.size(); i = next++) {
-      // As for every flush of a completed range, a failure does not fail the
-      // file: its content is checked next, and no resume file names it.
-      if (files[i].valid()) static_cast<void>(flush_(files[i].get()));
-    }
-  };
-  const size_t count = std::count_if(files.begin(), files.end(), [](const auto& fd) { return fd.valid(); });
-  std::vector<std::thread> helpers;
-  for (size_t i = 1; i < std::min(count, kFlushThreads); ++i) helpers.emplace_back(flushSome);
-  flushSome();
-  for (std::thread& helper : helpers) helper.join();
 }
 
 bool FileVerifier::Stopping() {

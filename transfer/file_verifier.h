@@ -7,7 +7,7 @@
 //
 // Thread: the worker thread submits jobs and collects results; the
 // verifier's own thread (started at the first job, joined by the destructor)
-// flushes, with a few helper threads while a batch is flushed, and hashes.
+// flushes, with a few helper threads, and hashes.
 #pragma once
 
 #include <condition_variable>
@@ -22,6 +22,7 @@
 
 #include "platform/unique_fd.h"
 #include "transfer/file_hash.h"
+#include "transfer/parallel_flusher.h"
 
 namespace zrn {
 
@@ -46,7 +47,7 @@ class FileVerifier {
   };
 
   // `flush` makes a descriptor's data durable (fdatasync); it runs on the
-  // verifier's thread and short-lived helpers of it, several at once. `wake` tells the worker that a result is ready; it is
+  // verifier's thread and helpers of it, several at once. `wake` tells the worker that a result is ready; it is
   // called on the verifier's thread.
   FileVerifier(std::function<int(int)> flush, std::function<void()> wake);
   ~FileVerifier();
@@ -62,11 +63,10 @@ class FileVerifier {
   // Flushes every file to verify (several at once), then runs the jobs in
   // order.
   [[nodiscard]] std::vector<Result> Work(const std::vector<Job>& batch);
-  void FlushAll(const std::vector<platform::UniqueFd>& files) const;
   [[nodiscard]] Result Verify(const Job& job);
   [[nodiscard]] bool Stopping();
 
-  std::function<int(int)> flush_;
+  ParallelFlusher flusher_;  // verifier thread only
   std::function<void()> wake_;
   std::mutex mutex_;
   std::condition_variable wakeUp_;
