@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -66,17 +67,19 @@ TEST(ParallelFlusher, FlushesEveryFileOnceWithSeveralWaitingTogether) {
 
 // The helpers serve one batch after another: no thread is made per batch.
 TEST(ParallelFlusher, BatchesReuseTheSameThreads) {
-  FlushLog log(1);
-  ParallelFlusher flusher([&log](int fd) { return log.Flush(fd); }, 3);
-  for (int batch = 0; batch < 50; ++batch) {
-    const std::vector<platform::UniqueFd> files = Descriptors(1 + batch % 5);
+  std::unique_ptr<FlushLog> log;
+  ParallelFlusher flusher([&log](int fd) { return log->Flush(fd); }, 3);
+  std::set<pid_t> threads;
+  for (int batch = 0; batch < 20; ++batch) {
+    log = std::make_unique<FlushLog>(3);  // all three threads flush in every batch
+    const std::vector<platform::UniqueFd> files = Descriptors(3 + batch % 4);
     flusher.FlushAll(files);
-    std::lock_guard<std::mutex> guard(log.mutex_);
-    for (const auto& file : files) EXPECT_EQ(log.flushes_[file.get()], 1);
-    log.flushes_.clear();
+    std::lock_guard<std::mutex> guard(log->mutex_);
+    EXPECT_EQ(log->mostAtOnce_, 3);
+    for (const auto& file : files) EXPECT_EQ(log->flushes_[file.get()], 1);
+    threads.insert(log->threads_.begin(), log->threads_.end());
   }
-  std::lock_guard<std::mutex> guard(log.mutex_);
-  EXPECT_LE(log.threads_.size(), 3u);
+  EXPECT_EQ(threads.size(), 3u);
 }
 
 }  // namespace
