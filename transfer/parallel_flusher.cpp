@@ -18,7 +18,8 @@ ParallelFlusher::~ParallelFlusher() {
 }
 
 void ParallelFlusher::FlushAll(const std::vector<platform::UniqueFd>& files) {
-  const auto count = static_cast<size_t>(std::count_if(files.begin(), files.end(), [](const auto& fd) { return fd.valid(); }));
+  const auto count =
+      static_cast<size_t>(std::count_if(files.begin(), files.end(), [](const auto& fd) { return fd.valid(); }));
   if (count == 0) return;
   if (count > 1 && helpers_.empty()) {
     // Only this thread changes the generation: a helper that starts late

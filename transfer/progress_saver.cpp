@@ -21,7 +21,8 @@ ProgressSaver::~ProgressSaver() {
 void ProgressSaver::Submit(Job job) {
   {
     std::lock_guard<std::mutex> guard(mutex_);
-    const auto queued = std::find_if(jobs_.begin(), jobs_.end(), [&job](const Job& other) { return other.file == job.file; });
+    const auto queued =
+        std::find_if(jobs_.begin(), jobs_.end(), [&job](const Job& other) { return other.file == job.file; });
     if (queued != jobs_.end()) {
       *queued = std::move(job);
     } else {

@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
-#include <thread>
 
 #include "patch/file_io.h"
 #include "patch/json_util.h"
@@ -502,15 +500,16 @@ TEST_F(DurabilityTest, TwoRangeFileSavesBeforeItsLastRangeEnds) {
   EXPECT_GE(flushes_, 2);
 }
 
-// The flush of one file's data waits until the test lets it go, as a slow
-// disk would; everything else is flushed at once. `progressOnly` holds only
-// the flushes of its progress, not the one before its check (which reads
-// the file through a descriptor of its own).
+// The flush of one file's data waits until the test lets it go or `holdFor`
+// has passed, as a slow disk would; everything else is flushed at once.
+// `progressOnly` holds only the flushes of its progress, not the one before
+// its check (which reads the file through a descriptor of its own).
 class HeldFlushTest : public DownloadFileTest {
  protected:
-  void HoldFlushesOf(const std::string& relative, bool progressOnly = false) {
+  void HoldFlushesOf(const std::string& relative, bool progressOnly = false,
+                     std::chrono::milliseconds holdFor = seconds(30)) {
     held_ = temp_.Join(relative);
-    config_.flushData = [this, progressOnly](int fd) {
+    config_.flushData = [this, progressOnly, holdFor](int fd) {
       char link[4096] = {};
       const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
       const bool checking = (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY;
@@ -518,7 +517,7 @@ class HeldFlushTest : public DownloadFileTest {
         std::unique_lock<std::mutex> lock(mutex_);
         ++waiting_;
         changed_.notify_all();
-        changed_.wait_for(lock, seconds(30), [this] { return released_; });
+        changed_.wait_for(lock, holdFor, [this] { return released_; });
       }
       return ::fdatasync(fd);
     };
@@ -567,31 +566,21 @@ TEST_F(HeldFlushTest, StuckFlushOfOneFileDoesNotStopTheNext) {
   EXPECT_FALSE(LocalExists("one.bin.cfg"));
 }
 
-// A progress flush stuck on the disk holds up no transfer, and the file's end
+// A progress flush slow on the disk holds up no transfer, and the file's end
 // waits for it: a save landing after the requester heard of the file would
-// leave a resume file beside a finished one.
+// leave a resume file beside a finished one. The flush takes two seconds, far
+// longer than the whole file takes to arrive.
 TEST_F(HeldFlushTest, StuckProgressFlushHoldsNoTransferAndEndsBeforeItsFile) {
   const std::string first = Serve("one.bin", 1500000, 1);
   const std::string second = Serve("two.bin", 300000, 2);
   server_.AddFault("one.bin", {.kind = Fault::Kind::kSlow, .bytes = 16384, .delay = std::chrono::milliseconds(2)});
-  HoldFlushesOf("game/one.bin", true);
+  HoldFlushesOf("game/one.bin", true, seconds(2));
   tickStep_ = 1000;  // every pass is a new second: progress is saved as it comes
   Download("one.bin", Md5Hex(first), first.size(), 1);
   ASSERT_TRUE(PumpUntil([&] { return FlushHeld(); }));
   Download("two.bin", Md5Hex(second), second.size(), 2);
-  // Once all of one.bin is on disk its end is near: the flush goes a little later.
-  std::thread releaser([this, path = temp_.Join("game/one.bin"), size = first.size()] {
-    const auto deadline = std::chrono::steady_clock::now() + seconds(20);
-    std::error_code error;
-    while (std::filesystem::file_size(path, error) < size && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ReleaseFlush();
-  });
   ASSERT_TRUE(PumpUntilOutcomes(2));
-  releaser.join();
-  EXPECT_EQ(outcomes_[0].id, 2);  // while one.bin's progress flush was stuck
+  EXPECT_EQ(outcomes_[0].id, 2);  // while one.bin's progress flush was held
   EXPECT_EQ(outcomes_[1].code, kCodeOk);
   EXPECT_EQ(Local("one.bin"), first);
   EXPECT_FALSE(LocalExists("one.bin.cfg"));

@@ -1,6 +1,8 @@
 #include "transfer/parallel_flusher.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,11 +16,11 @@
 namespace zrn {
 namespace {
 
-// Descriptors that exist (duplicates of stdin) for the flusher to hand over;
-// the flush under test never touches them.
+// Open descriptors for the flusher to hand over; the flush under test never
+// touches them.
 std::vector<platform::UniqueFd> Descriptors(size_t count) {
   std::vector<platform::UniqueFd> files;
-  for (size_t i = 0; i < count; ++i) files.emplace_back(::dup(STDIN_FILENO));
+  for (size_t i = 0; i < count; ++i) files.emplace_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   return files;
 }
 
