@@ -39,10 +39,12 @@ install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/zerathyn-launcher DESTINATION bin
         COMPONENT desktop EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/zerathyn-launcher.desktop DESTINATION share/applications
         COMPONENT desktop EXCLUDE_FROM_ALL)
-install(FILES ${zrn_packaging_dir}/zerathyn-launcher.svg DESTINATION share/icons/hicolor/scalable/apps
-        COMPONENT desktop EXCLUDE_FROM_ALL)
-install(FILES ${zrn_packaging_dir}/zerathyn-launcher.png DESTINATION share/icons/hicolor/256x256/apps
-        COMPONENT desktop EXCLUDE_FROM_ALL)
+# One icon everywhere: the theme's application icon (the window's and the
+# tray's) is the desktop entry's too.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/art/main/app_icon.svg DESTINATION share/icons/hicolor/scalable/apps
+        RENAME zerathyn-launcher.svg COMPONENT desktop EXCLUDE_FROM_ALL)
+install(FILES ${CMAKE_BINARY_DIR}/resources/stage/resources/themes/default/main/app_icon.png
+        DESTINATION share/icons/hicolor/128x128/apps RENAME zerathyn-launcher.png COMPONENT desktop EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME "zerathyn-launcher")
 set(CPACK_PACKAGE_VENDOR "Zerathyn")
@@ -59,11 +61,13 @@ find_program(ZRN_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(ZRN_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   # Opened at run time (after the first frame), so dpkg-shlibdeps cannot see it.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libwebkit2gtk-4.1-0")
+  # The Noto fonts draw the scripts the carried fonts lack (Thai, Arabic) in
+  # all 18 languages.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libwebkit2gtk-4.1-0, fonts-noto-core")
 else()
   # Debian 12's runtime libraries of what the launcher links.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libstdc++6, libcurl4, libssl3, zlib1g, libdeflate0, libjsoncpp25, libzip4, libpugixml1v5, libfontconfig1, libcairo2, libpango-1.0-0, libpangocairo-1.0-0, libgtk-3-0, libwebkit2gtk-4.1-0, libayatana-appindicator3-1")
+      "libc6, libstdc++6, libcurl4, libssl3, zlib1g, libdeflate0, libjsoncpp25, libzip4, libpugixml1v5, libfontconfig1, libcairo2, libpango-1.0-0, libpangocairo-1.0-0, libgtk-3-0, libwebkit2gtk-4.1-0, libayatana-appindicator3-1, fonts-noto-core")
 endif()
 # The .deb installs two components at two places; the .tar.gz is the folder alone.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/packaging/cpack_options.cmake)

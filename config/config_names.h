@@ -24,6 +24,10 @@ inline constexpr char kStoreChannel[] = "AppStore";
 
 // Name of the start-with-the-desktop entry.
 inline constexpr char kAutostartName[] = "ZRNLauncher";
+// The desktop's name for the launcher: the desktop entry's file name, the X
+// WM_CLASS (both parts), the Wayland app id and the themed icon's name.
+inline constexpr char kDesktopAppId[] = "zerathyn-launcher";
+inline constexpr char kDesktopDisplayName[] = "Zerathyn Launcher";
 
 // Speed caps in KB/s.
 inline constexpr int kDefaultSpeedCap = 4096;

@@ -7,7 +7,7 @@ namespace zrn {
 
 int DesktopAutostart::Enable() {
   if (program_.empty()) return -1;
-  return platform::SetAutostart(kAutostartName, program_);
+  return platform::SetAutostart(kAutostartName, program_, {kDesktopDisplayName, kDesktopAppId, kDesktopAppId});
 }
 
 void DesktopAutostart::Disable() { platform::RemoveAutostart(kAutostartName); }

@@ -30,11 +30,17 @@ std::optional<std::vector<std::string>> ReadEnabledCommand(const std::string& pa
   return args;
 }
 
-std::string EntryText(const std::string& name, const std::string& exec) {
+// A key line, or nothing for an empty value; values never hold line breaks.
+std::string KeyLine(const std::string& key, const std::string& value) {
+  if (value.empty() || value.find_first_of("\r\n") != std::string::npos) return {};
+  return key + "=" + value + "\n";
+}
+
+std::string EntryText(const std::string& name, const std::string& exec, const AutostartLook& look) {
   return "[Desktop Entry]\n"
-         "Type=Application\n"
-         "Name=" + name + "\n"
-         "Exec=" + exec + "\n"
+         "Type=Application\n" +
+         KeyLine("Name", look.displayName.empty() ? name : look.displayName) + "Exec=" + exec + "\n" +
+         KeyLine("Icon", look.icon) + KeyLine("StartupWMClass", look.startupWmClass) +
          "Terminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
 }
@@ -47,18 +53,20 @@ std::string AutostartFilePath(const std::string& name) {
   return config + "/autostart/" + name + ".desktop";
 }
 
-int SetAutostart(const std::string& name, const std::string& program) {
+int SetAutostart(const std::string& name, const std::string& program, const AutostartLook& look) {
   std::string path = AutostartFilePath(name);
   std::optional<std::string> exec = QuoteExecProgram(program);
   if (path.empty() || !exec || program.empty() || program[0] != '/') return -1;
-  auto current = ReadEnabledCommand(path);
-  if (current && *current == std::vector<std::string>{program}) return 0;
+  const std::string text = EntryText(name, *exec, look);
+  std::string existing;
+  // An entry of an older launcher (without icon or class) is brought up to date.
+  if (ReadSmallFile(path, kMaxEntryBytes, &existing) && existing == text) return 0;
   std::string folder = path.substr(0, path.rfind('/'));
   std::string config = folder.substr(0, folder.rfind('/'));
   for (const std::string& dir : {config, folder}) {
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return -1;
   }
-  return WriteFileAtomic(path, EntryText(name, *exec), 0644) ? 1 : -1;
+  return WriteFileAtomic(path, text, 0644) ? 1 : -1;
 }
 
 bool RemoveAutostart(const std::string& name) {

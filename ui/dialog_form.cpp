@@ -2,6 +2,7 @@
 
 #include "kit/base/thread_manager.h"
 #include "ui/ui_names.h"
+#include "ui/window_title.h"
 
 namespace zrn::ui {
 
@@ -9,7 +10,7 @@ std::string DialogForm::skinFile() const { return kSkinFile; }
 
 void DialogForm::Present(Answer answer) {
   answer_ = std::move(answer);
-  SetTitle(className());
+  SetTitle(CaptionTitle(*this));
   Center();
   ShowModal();
   AfterShow();

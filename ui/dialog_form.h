@@ -1,5 +1,5 @@
 // Base of the small question windows (message box, option box, install
-// path): modal over their owner, titled with their class name, and
+// path): modal over their owner, titled with their translated caption, and
 // answering through a callback that is posted to the UI thread after the
 // window has closed, so an answer may open the next dialog. UI thread.
 #pragma once

@@ -1,8 +1,12 @@
 #include "ui/launcher_ui.h"
 
+#include <cstdio>
+
 #include "app/launcher_context.h"
+#include "config/config_names.h"
 #include "config/font_roles.h"
 #include "kit/ui/startup_trace.h"
+#include "kit/ui/ui_constants.h"
 #include "patch/file_io.h"
 #include "patch/path_util.h"
 #include "states/mode_files.h"
@@ -23,7 +27,7 @@ constexpr char kIconCopy[] = "launcher_icon.png";
 LauncherUi::LauncherUi(std::string_view embeddedSkin, const std::string& browserDataFolder)
     : embeddedSkin_(embeddedSkin),
       browser_(!browserDataFolder.empty()),
-      host_(kit::ui::CreateHost(false)),
+      host_(kit::ui::CreateHost(false, kDesktopAppId)),
       global_(std::make_unique<kit::ui::GlobalManager>(*host_, ".")) {
   if (browser_) host_->SetBrowserDataFolder(browserDataFolder);
 }

@@ -25,6 +25,7 @@
 #include "ui/tab_asset_download.h"
 #include "ui/tab_asset_setup.h"
 #include "ui/ui_names.h"
+#include "ui/window_title.h"
 
 namespace zrn::ui {
 
@@ -66,7 +67,6 @@ MainForm* MainForm::Open(kit::ui::GlobalManager& global, LauncherContext& contex
                          MainFormHooks hooks) {
   MainForm* form = Create(std::make_unique<MainForm>(global, context, resources, std::move(hooks)), nullptr);
   if (form == nullptr) return nullptr;
-  form->SetTitle(kMainFormClass);
   form->Center();
   form->Show(true);
   if (form->hooks_.visibilityChanged) form->hooks_.visibilityChanged(true);
@@ -335,6 +335,7 @@ void MainForm::RefreshAll() {
 }
 
 void MainForm::RefreshTitles() {
+  SetTitle(ProductTitle(*this));
   if (title_ != nullptr) title_->SetTextId(kTextGameTitle, true);
   if (version_ != nullptr) version_->SetText(context_.chainSnapshot().displayGameVersion);
   const std::map<std::string, std::string>& titles = resources_.config().titles;

@@ -5,6 +5,7 @@
 #include "kit/ui/host_window.h"
 #include "kit/ui/label.h"
 #include "ui/pre_download_names.h"
+#include "ui/window_title.h"
 
 namespace zrn::ui {
 
@@ -12,7 +13,7 @@ PreDlcPopupForm* PreDlcPopupForm::Open(kit::ui::GlobalManager& global, kit::ui::
   if (owner.host() == nullptr || !owner.IsVisible() || owner.IsMinimized()) return nullptr;
   PreDlcPopupForm* popup = Create(std::make_unique<PreDlcPopupForm>(global), &owner);
   if (popup == nullptr) return nullptr;
-  popup->SetTitle(kPreDlcPopupClass);
+  popup->SetTitle(ProductTitle(*popup));
   const kit::ui::Rect main = owner.host()->ScreenRect();
   const kit::ui::Size size = popup->size();
   const int x = std::max(0, main.right - kPopupGap - size.width);

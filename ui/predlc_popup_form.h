@@ -20,6 +20,7 @@ class PreDlcPopupForm : public kit::ui::WindowImplBase {
   static PreDlcPopupForm* Open(kit::ui::GlobalManager& global, kit::ui::Window& owner, int panelTop);
 
   std::string className() const override;
+  bool hoverPopup() const override { return true; }
   std::string skinFolder() const override;
 
   void SetSize(const std::string& text);

@@ -14,6 +14,7 @@
 #include "ui/setting_tab_page_normal.h"
 #include "ui/setting_tab_page_resource.h"
 #include "ui/setting_tab_page_version.h"
+#include "ui/window_title.h"
 
 namespace zrn::ui {
 namespace {
@@ -53,7 +54,7 @@ SettingForm* SettingForm::Open(kit::ui::Window& owner, SettingHost& host, Answer
   auto form = std::make_unique<SettingForm>(owner.global(), host, std::move(answer));
   SettingForm* created = WindowImplBase::Create(std::move(form), &owner);
   if (created == nullptr) return nullptr;
-  created->SetTitle(kSettingFormClass);
+  created->SetTitle(CaptionTitle(*created));
   created->ShowModal();
   return created;
 }

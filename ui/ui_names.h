@@ -44,6 +44,9 @@ inline constexpr char kSetupPathClass[] = "SetupPathForm";
 inline constexpr char kSetupPathFolder[] = "setup";
 inline constexpr char kBrowserControlKind[] = "CefControl";
 inline constexpr char kTrayIconId[] = "zerathyn-launcher";
+// Title strips: most windows' caption label, and the message box's.
+inline constexpr char kCtlWindowCaption[] = "wnd_title";
+inline constexpr char kCtlMessageCaption[] = "title";
 inline constexpr char kAppIconFile[] = "main/app_icon.png";
 
 // --- asset pages
@@ -65,6 +68,7 @@ inline constexpr char kColorGray[] = "graya2";
 
 // --- text ids
 inline constexpr char kTextGameTitle[] = "STRING_GAME_TITLE";
+inline constexpr char kTextProductName[] = "STRING_PRODUCT_NAME";
 inline constexpr char kTextGetGame[] = "STRING_GET_GAME";
 inline constexpr char kTextStartGame[] = "STRING_START_GAME";
 inline constexpr char kTextUpdateGame[] = "STRING_UPDATE_GAME";

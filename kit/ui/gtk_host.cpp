@@ -30,7 +30,11 @@ GtkHost::~GtkHost() {
   if (browserAuthorities_ != nullptr) g_object_unref(browserAuthorities_);
 }
 
-bool GtkHost::TryInit() {
+bool GtkHost::TryInit(const std::string& applicationId) {
+  if (!applicationId.empty()) {
+    g_set_prgname(applicationId.c_str());
+    gdk_set_program_class(applicationId.c_str());
+  }
   // WebKit's memory pressure monitor reads /proc byte by byte every few
   // seconds in this process and its web processes, the bulk of the idle
   // launcher's CPU; a shown activity page has no use for it. Set before any

@@ -22,8 +22,10 @@ class GtkHost : public Host {
   GtkHost(const GtkHost&) = delete;
   GtkHost& operator=(const GtkHost&) = delete;
 
-  // Initialises GTK; false when no display can be opened.
-  [[nodiscard]] static bool TryInit();
+  // Initialises GTK; false when no display can be opened. A non-empty
+  // `applicationId` names the program to the desktop (X WM_CLASS, both parts,
+  // and the Wayland app id), matching its desktop entry.
+  [[nodiscard]] static bool TryInit(const std::string& applicationId = "");
 
   bool headless() const override { return false; }
   std::unique_ptr<kit::MessageLoop> CreateMessageLoop() override;

@@ -232,6 +232,18 @@ Rect GtkHostWindow::WorkArea() const {
 
 void GtkHostWindow::SetTitle(const std::string& title) { gtk_window_set_title(GTK_WINDOW(toplevel_), title.c_str()); }
 
+void GtkHostWindow::SetRole(const std::string& role) { gtk_window_set_role(GTK_WINDOW(toplevel_), role.c_str()); }
+
+void GtkHostWindow::MakeHoverPopup() {
+  hoverPopup_ = true;
+  GtkWindow* window = GTK_WINDOW(toplevel_);
+  gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_TOOLTIP);
+  gtk_window_set_accept_focus(window, FALSE);
+  gtk_window_set_focus_on_map(window, FALSE);
+  gtk_window_set_skip_taskbar_hint(window, TRUE);
+  gtk_window_set_skip_pager_hint(window, TRUE);
+}
+
 void GtkHostWindow::SetIconPng(const std::string& pngBytes) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
   if (loader == nullptr) return;
@@ -257,7 +269,7 @@ void GtkHostWindow::SetTransientFor(HostWindow* owner) {
 void GtkHostWindow::Show(bool activate) {
   gtk_widget_show(area_);
   gtk_widget_show(fixed_);
-  if (activate) {
+  if (activate && !hoverPopup_) {
     gtk_window_present(GTK_WINDOW(toplevel_));
     gtk_widget_grab_focus(area_);
   } else {

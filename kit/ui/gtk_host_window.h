@@ -27,6 +27,8 @@ class GtkHostWindow : public HostWindow {
   Rect ScreenRect() const override;
   Rect WorkArea() const override;
   void SetTitle(const std::string& title) override;
+  void SetRole(const std::string& role) override;
+  void MakeHoverPopup() override;
   void SetIconPng(const std::string& pngBytes) override;
   void SetToolTip(const std::string& text) override;
   void SetTransientFor(HostWindow* owner) override;
@@ -64,6 +66,7 @@ class GtkHostWindow : public HostWindow {
   Size size_;
   bool minimized_ = false;
   bool enabled_ = true;
+  bool hoverPopup_ = false;
   std::string toolTip_;
 };
 

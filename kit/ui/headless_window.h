@@ -13,6 +13,8 @@ class HeadlessWindow : public HostWindow {
   Rect ScreenRect() const override { return rect_; }
   Rect WorkArea() const override { return {0, 0, 1920, 1080}; }
   void SetTitle(const std::string& title) override { title_ = title; }
+  void SetRole(const std::string& role) override { role_ = role; }
+  void MakeHoverPopup() override { hoverPopup_ = true; }
   void SetIconPng(const std::string& pngBytes) override { hasIcon_ = !pngBytes.empty(); }
   void SetToolTip(const std::string& text) override { toolTip_ = text; }
   void SetTransientFor(HostWindow* owner) override { owner_ = owner; }
@@ -29,6 +31,8 @@ class HeadlessWindow : public HostWindow {
 
   const std::string& title() const { return title_; }
   const std::string& toolTip() const { return toolTip_; }
+  const std::string& role() const { return role_; }
+  bool hoverPopup() const { return hoverPopup_; }
   HostWindow* transientFor() const { return owner_; }
   bool activated() const { return activated_; }
 
@@ -36,7 +40,9 @@ class HeadlessWindow : public HostWindow {
   Rect rect_;
   std::string title_;
   std::string toolTip_;
+  std::string role_;
   HostWindow* owner_ = nullptr;
+  bool hoverPopup_ = false;
   bool hasIcon_ = false;
   bool visible_ = false;
   bool minimized_ = false;

@@ -5,8 +5,8 @@
 
 namespace kit::ui {
 
-std::unique_ptr<Host> CreateHost(bool forceHeadless) {
-  if (!forceHeadless && GtkHost::TryInit()) return std::make_unique<GtkHost>();
+std::unique_ptr<Host> CreateHost(bool forceHeadless, const std::string& applicationId) {
+  if (!forceHeadless && GtkHost::TryInit(applicationId)) return std::make_unique<GtkHost>();
   return std::make_unique<HeadlessHost>();
 }
 

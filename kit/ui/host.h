@@ -41,7 +41,8 @@ class Host {
   virtual void PickFolder(HostWindow* owner, const std::string& title, FolderCallback done) = 0;
 };
 
-// GTK3 when `forceHeadless` is false and a display can be opened, else headless.
-[[nodiscard]] std::unique_ptr<Host> CreateHost(bool forceHeadless);
+// GTK3 when `forceHeadless` is false and a display can be opened, else
+// headless. `applicationId`: see GtkHost::TryInit.
+[[nodiscard]] std::unique_ptr<Host> CreateHost(bool forceHeadless, const std::string& applicationId = "");
 
 }  // namespace kit::ui

@@ -20,6 +20,12 @@ class HostWindow {
   // The work area of the screen the window is on.
   [[nodiscard]] virtual Rect WorkArea() const = 0;
   virtual void SetTitle(const std::string& title) = 0;
+  // What kind of window this is, for tools that find windows whatever the
+  // language of their titles (X: WM_WINDOW_ROLE); the kit window's class name.
+  virtual void SetRole(const std::string& role) = 0;
+  // A small window that shows beside the pointer: never takes the focus and
+  // stays out of the taskbar, pager and window switcher. Before the first show.
+  virtual void MakeHoverPopup() = 0;
   virtual void SetIconPng(const std::string& pngBytes) = 0;
   virtual void SetToolTip(const std::string& text) = 0;
   virtual void SetTransientFor(HostWindow* owner) = 0;

@@ -38,6 +38,8 @@ void Window::CreateHostWindow(Window* owner) {
   host_ = global_.host().CreateHostWindow(*this);
   host_->SetSize(size_);
   host_->SetTitle(className());
+  host_->SetRole(className());
+  if (hoverPopup()) host_->MakeHoverPopup();
   if (owner_ != nullptr && owner_->host() != nullptr) host_->SetTransientFor(owner_->host());
   // Native views can be made now that there is a host window to hold them.
   for (BrowserControl* native : std::vector<BrowserControl*>(natives_)) native->Attach(this, native->parent());

@@ -38,6 +38,8 @@ class Window : public kit::SupportWeakCallback {
   GlobalManager& global() const { return global_; }
   // Window class name, used to find windows (FindWindow's equivalent).
   [[nodiscard]] virtual std::string className() const { return "Window"; }
+  // A popup beside the pointer (see HostWindow::MakeHoverPopup).
+  [[nodiscard]] virtual bool hoverPopup() const { return false; }
   // Theme folder of the window's layout; images are looked up there first.
   [[nodiscard]] virtual std::string skinFolder() const { return ""; }
 

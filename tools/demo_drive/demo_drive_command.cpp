@@ -14,8 +14,9 @@ constexpr char kUsage[] =
     "       zrn-demo-drive painted TITLE [COLOURS]\n"
     "       zrn-demo-drive click TITLE X Y\n"
     "       zrn-demo-drive shot PNG [TITLE...]\n"
-    "TITLE names a visible top-level window by its exact title (the top one of\n"
-    "several). find prints its id; painted succeeds once it shows at least\n"
+    "TITLE names a visible top-level window by its exact title, or else by its\n"
+    "exact role (the launcher's window kinds, e.g. Launcher, MsgBox, whatever the\n"
+    "language; the top one of several). find prints its id; painted succeeds once it shows at least\n"
     "COLOURS (16) distinct colours; click raises it and clicks the left button at\n"
     "(X, Y) relative to its top-left corner; shot raises every visible window with\n"
     "one of the titles, in the order given, and writes the screen area covering\n"
@@ -62,7 +63,7 @@ class Driver {
     std::optional<XWindowGeometry> area;
     if (titles.empty()) area = XScreen::ScreenArea();
     for (const std::string& title : titles) {
-      for (uint64_t window : screen_.FindVisibleByTitle(title)) {
+      for (uint64_t window : FindVisible(title)) {
         (void)screen_.Raise(window);  // in the order given: dialogs after the main window
         const std::optional<XWindowGeometry> part = screen_.Geometry(window);
         if (part) area = area ? Union(*area, *part) : *part;
@@ -81,8 +82,13 @@ class Driver {
   // The visible window titled `title` (the last one found when several: the
   // top of the stacking order); 0 when there is none.
   uint64_t OneWindow(const std::string& title) const {
-    const std::vector<uint64_t> found = screen_.FindVisibleByTitle(title);
+    const std::vector<uint64_t> found = FindVisible(title);
     return found.empty() ? 0 : found.back();
+  }
+
+  std::vector<uint64_t> FindVisible(const std::string& titleOrRole) const {
+    std::vector<uint64_t> found = screen_.FindVisibleByTitle(titleOrRole);
+    return found.empty() ? screen_.FindVisibleByRole(titleOrRole) : found;
   }
 
   std::ostream& out_;

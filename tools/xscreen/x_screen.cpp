@@ -56,8 +56,10 @@ bool XScreen::Available(std::string* why) {
   return true;
 }
 
-bool XScreen::RunXdotool(const std::vector<std::string>& args, std::string* out) {
-  std::vector<gchar*> argv{const_cast<gchar*>("xdotool")};
+bool XScreen::RunXdotool(const std::vector<std::string>& args, std::string* out) { return Run("xdotool", args, out); }
+
+bool XScreen::Run(const char* program, const std::vector<std::string>& args, std::string* out) {
+  std::vector<gchar*> argv{const_cast<gchar*>(program)};
   for (const std::string& arg : args) argv.push_back(const_cast<gchar*>(arg.c_str()));
   argv.push_back(nullptr);
   gchar* standardOut = nullptr;
@@ -78,6 +80,75 @@ std::vector<uint64_t> XScreen::FindVisibleByTitle(const std::string& title) cons
   std::istringstream lines(out);
   for (uint64_t id = 0; lines >> id;) windows.push_back(id);
   return windows;
+}
+
+std::vector<uint64_t> XScreen::FindVisibleByRole(const std::string& role) const {
+  std::string out;
+  std::vector<uint64_t> windows;
+  if (!RunXdotool({"search", "--onlyvisible", "--name", ".*"}, &out)) return windows;
+  std::istringstream lines(out);
+  for (uint64_t id = 0; lines >> id;) {
+    std::optional<XWindowIdentity> identity = Identity(id);
+    if (identity && identity->role == role) windows.push_back(id);
+  }
+  return windows;
+}
+
+namespace {
+
+// The quoted strings of an xprop value line ('NAME(TYPE) = "a", "b"'), or its
+// bare atoms ('NAME(ATOM) = A, B') joined by ", ".
+std::vector<std::string> PropertyValues(const std::string& value) {
+  std::vector<std::string> values;
+  if (value.find('"') == std::string::npos) {
+    std::istringstream atoms(value);
+    for (std::string atom; std::getline(atoms, atom, ',');) {
+      atom.erase(0, atom.find_first_not_of(' '));
+      values.push_back(atom);
+    }
+    return values;
+  }
+  for (size_t i = value.find('"'); i != std::string::npos && i < value.size();) {
+    std::string text;
+    size_t j = i + 1;
+    for (; j < value.size() && value[j] != '"'; ++j) {
+      if (value[j] == '\\' && j + 1 < value.size()) ++j;
+      text += value[j];
+    }
+    values.push_back(text);
+    i = value.find('"', j + 1);
+  }
+  return values;
+}
+
+}  // namespace
+
+std::optional<XWindowIdentity> XScreen::Identity(uint64_t window) const {
+  std::string out;
+  if (!Run("xprop", {"-id", std::to_string(window), "_NET_WM_NAME", "WM_CLASS", "WM_WINDOW_ROLE", "_NET_WM_WINDOW_TYPE",
+                     "_NET_WM_STATE", "WM_HINTS"},
+           &out)) {
+    return std::nullopt;
+  }
+  XWindowIdentity identity;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t equals = line.find(" = ");
+    const std::string name = line.substr(0, line.find('('));
+    const std::vector<std::string> values =
+        equals == std::string::npos ? std::vector<std::string>{} : PropertyValues(line.substr(equals + 3));
+    const std::string first = values.empty() ? "" : values.front();
+    if (name == "_NET_WM_NAME") identity.title = first;
+    else if (name == "WM_WINDOW_ROLE") identity.role = first;
+    else if (name == "_NET_WM_WINDOW_TYPE") identity.type = first;
+    else if (name == "WM_CLASS" && values.size() == 2) identity.instanceName = values[0], identity.className = values[1];
+    else if (name == "_NET_WM_STATE") {
+      for (const std::string& state : values) identity.states += (identity.states.empty() ? "" : ",") + state;
+    } else if (line.find("Client accepts input or input focus: False") != std::string::npos) {
+      identity.takesFocus = false;
+    }
+  }
+  return identity;
 }
 
 std::optional<XWindowGeometry> XScreen::Geometry(uint64_t window) const {

@@ -19,6 +19,17 @@ struct XWindowGeometry {
   int height = 0;
 };
 
+// What a top-level window tells the desktop about itself (xprop's reading).
+struct XWindowIdentity {
+  std::string title;          // _NET_WM_NAME (UTF-8)
+  std::string instanceName;   // WM_CLASS, first part
+  std::string className;      // WM_CLASS, second part
+  std::string role;           // WM_WINDOW_ROLE
+  std::string type;           // _NET_WM_WINDOW_TYPE, e.g. "_NET_WM_WINDOW_TYPE_TOOLTIP"
+  std::string states;         // _NET_WM_STATE atoms, comma separated
+  bool takesFocus = true;     // WM_HINTS input
+};
+
 // The smallest area covering both.
 [[nodiscard]] XWindowGeometry Union(const XWindowGeometry& a, const XWindowGeometry& b);
 
@@ -29,6 +40,11 @@ class XScreen {
 
   // The mapped top-level windows whose title is exactly `title`.
   [[nodiscard]] std::vector<uint64_t> FindVisibleByTitle(const std::string& title) const;
+  // The mapped top-level windows whose WM_WINDOW_ROLE is exactly `role`
+  // (the launcher's windows carry their kind there, whatever the language).
+  [[nodiscard]] std::vector<uint64_t> FindVisibleByRole(const std::string& role) const;
+  // Title, WM_CLASS, role, type and focus hint; nothing when xprop cannot read the window.
+  [[nodiscard]] std::optional<XWindowIdentity> Identity(uint64_t window) const;
   [[nodiscard]] std::optional<XWindowGeometry> Geometry(uint64_t window) const;
   // Moves the pointer to (x, y) relative to the window's top-left corner and clicks the left button.
   [[nodiscard]] bool ClickAt(uint64_t window, int x, int y) const;
@@ -43,6 +59,7 @@ class XScreen {
 
  private:
   [[nodiscard]] static bool RunXdotool(const std::vector<std::string>& args, std::string* out);
+  [[nodiscard]] static bool Run(const char* program, const std::vector<std::string>& args, std::string* out);
 };
 
 }  // namespace zrn::tools

@@ -1,26 +1,24 @@
 // launcher.exe's windows on the X display as a player sees them, for GTK
-// end-to-end tests: windows found by title, buttons clicked (xdotool) until
+// end-to-end tests: windows found by role, buttons clicked (xdotool) until
 // the window they open shows or the window they are on closes, screenshots
-// kept in the build folder. Also the private session bus such tests give the
-// launcher. Test thread only.
+// kept in the build folder. Test thread only.
 #pragma once
-
-#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
 
+#include "tests/support/session_bus.h"
 #include "tools/xscreen/x_screen.h"
 
 namespace zrn::test {
 
-// Titles of the launcher's windows (the forms' class names) and centres of
-// buttons in the skin's layouts.
+// Roles of the launcher's windows (the forms' class names; their titles are
+// translated) and centres of buttons in the skin's layouts.
 namespace launcher_skin {
-inline constexpr char kMainWindowTitle[] = "Launcher";
-inline constexpr char kSetupPathTitle[] = "SetupPathForm";
-inline constexpr char kPreDownloadTitle[] = "PreDlcForm";
-inline constexpr char kSettingsTitle[] = "SettingForm";
+inline constexpr char kMainWindowRole[] = "Launcher";
+inline constexpr char kSetupPathRole[] = "SetupPathForm";
+inline constexpr char kPreDownloadRole[] = "PreDlcForm";
+inline constexpr char kSettingsRole[] = "SettingForm";
 // btn_game in main/skin.xml (pos 1040,652,1300,728); btn_set_path, the last
 // 30 px of the second row of main/tab_asset_setup.xml inside tab_assets (pos
 // 410,650,1010,734, padding 20,10,20,8); btn_ok in setup/skin.xml (180 x 40,
@@ -42,37 +40,21 @@ inline constexpr int kCloseToTrayX = 286, kCloseToTrayY = 294;
 inline constexpr int kSettingsConfirmX = 742, kSettingsConfirmY = 503;
 }  // namespace launcher_skin
 
-// A private D-Bus session bus, as a desktop session has one (the tray
-// indicator talks over it); processes started afterwards inherit its address.
-class SessionBus {
- public:
-  SessionBus() = default;
-  ~SessionBus();
-  SessionBus(const SessionBus&) = delete;
-  SessionBus& operator=(const SessionBus&) = delete;
-
-  // Starts dbus-daemon with its socket in `folder`; false with the reason.
-  [[nodiscard]] bool Start(const std::string& folder, std::string* error);
-
- private:
-  pid_t pid_ = -1;
-};
-
 class LauncherScreen {
  public:
   [[nodiscard]] const tools::XScreen& screen() const { return screen_; }
 
-  // The one visible window titled `title`, 0 when there is none (yet).
-  [[nodiscard]] uint64_t VisibleWindow(const std::string& title) const;
+  // The one visible window of role `role`, 0 when there is none (yet).
+  [[nodiscard]] uint64_t VisibleWindow(const std::string& role) const;
   // The painted main window (the skin's art shows many colours, an unpainted
   // window one); 0 (with a test failure) when none shows.
   [[nodiscard]] uint64_t WaitForMainWindow() const;
-  // Clicks (x, y) of the window titled `title` every 2 s until a window
-  // titled `next` shows (a button may stay disabled for a while).
-  [[nodiscard]] bool ClickUntilShown(const std::string& title, int x, int y, const std::string& next,
+  // Clicks (x, y) of the window of role `role` every 2 s until a window
+  // of role `next` shows (a button may stay disabled for a while).
+  [[nodiscard]] bool ClickUntilShown(const std::string& role, int x, int y, const std::string& next,
                                      uint64_t* shown) const;
-  // Clicks (x, y) of the window titled `title` until that window has gone.
-  [[nodiscard]] bool ClickUntilClosed(const std::string& title, int x, int y) const;
+  // Clicks (x, y) of the window of role `role` until that window has gone.
+  [[nodiscard]] bool ClickUntilClosed(const std::string& role, int x, int y) const;
   // A screenshot of the window's screen area in the build folder; its path.
   std::string KeepScreenshot(uint64_t window, const std::string& name) const;
 

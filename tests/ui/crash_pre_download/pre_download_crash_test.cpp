@@ -142,18 +142,18 @@ class PreDownloadCrash : public ::testing::Test {
     auto lastClick = std::chrono::steady_clock::time_point{};
     ASSERT_TRUE(Eventually([&] {
       if (running()) return true;
-      if (screen_.VisibleWindow(kPreDownloadTitle) != 0) {
-        return screen_.ClickUntilClosed(kPreDownloadTitle, kPreDownloadConfirmX, kPreDownloadConfirmY) &&
+      if (screen_.VisibleWindow(kPreDownloadRole) != 0) {
+        return screen_.ClickUntilClosed(kPreDownloadRole, kPreDownloadConfirmX, kPreDownloadConfirmY) &&
                Eventually(running, 5s);
       }
       // A click while the download runs would pause it: click again only when nothing came of the last one.
       if (std::chrono::steady_clock::now() - lastClick < 3s) return false;
       lastClick = std::chrono::steady_clock::now();
-      const uint64_t window = screen_.VisibleWindow(kMainWindowTitle);
+      const uint64_t window = screen_.VisibleWindow(kMainWindowRole);
       (void)(window != 0 && screen_.screen().ClickAt(window, kPreDownloadButtonX, kPreDownloadButtonY));
       return false;
     }, 60s)) << "the panel did not start the pre-download; the screen is in "
-             << screen_.KeepScreenshot(screen_.VisibleWindow(kMainWindowTitle), "pre_download_crash_failed.png");
+             << screen_.KeepScreenshot(screen_.VisibleWindow(kMainWindowRole), "pre_download_crash_failed.png");
   }
 
   bool Finished() {

@@ -108,7 +108,7 @@ class LauncherWindow : public ::testing::Test {
     EXPECT_EQ(exit.signal, 0);
     EXPECT_EQ(exit.exit_code, 0);
     EXPECT_EQ(platform::FindWindowByOwnHandleProperty(kMainWindowProperty), 0);
-    EXPECT_TRUE(Eventually([&] { return screen_.VisibleWindow(kMainWindowTitle) == 0; }, 5s));
+    EXPECT_TRUE(Eventually([&] { return screen_.VisibleWindow(kMainWindowRole) == 0; }, 5s));
   }
 
   TempHome home_;
@@ -132,10 +132,17 @@ TEST_F(LauncherWindow, PlayerInstallsTheGameByClicksAndLeavesThroughTheTray) {
   EXPECT_EQ(area->width, 1340);
   EXPECT_EQ(area->height, 750);
   screen_.KeepScreenshot(mainWindow, "launcher_main_window.png");
+  // What a dock and the window switcher read: the product name, and the
+  // WM_CLASS of the desktop entry ("StartupWMClass=zerathyn-launcher").
+  std::optional<tools::XWindowIdentity> identity = screen_.screen().Identity(mainWindow);
+  ASSERT_TRUE(identity);
+  EXPECT_EQ(identity->title, "Zerathyn Launcher");
+  EXPECT_EQ(identity->instanceName, "zerathyn-launcher");
+  EXPECT_EQ(identity->className, "zerathyn-launcher");
 
   // With no game installed the install-path page shows once the launcher's own check is over.
   uint64_t setupPath = 0;
-  if (!screen_.ClickUntilShown(kMainWindowTitle, kSetPathButtonX, kSetPathButtonY, kSetupPathTitle, &setupPath)) {
+  if (!screen_.ClickUntilShown(kMainWindowRole, kSetPathButtonX, kSetPathButtonY, kSetupPathRole, &setupPath)) {
     FAIL() << "the install-path page's button did not open the install-path window (launcher "
            << (platform::IsProcessAlive(launcher_pid_) ? "running" : "gone") << "); the screen is in "
            << screen_.KeepScreenshot(mainWindow, "launcher_set_path_failed.png");
@@ -147,7 +154,7 @@ TEST_F(LauncherWindow, PlayerInstallsTheGameByClicksAndLeavesThroughTheTray) {
   screen_.KeepScreenshot(setupPath, "launcher_setup_path.png");
   EXPECT_FALSE(FileExists(game_ + "/version_map.txt")) << "nothing is installed before the path is confirmed";
 
-  ASSERT_TRUE(screen_.ClickUntilClosed(kSetupPathTitle, kInstallButtonX, kInstallButtonY))
+  ASSERT_TRUE(screen_.ClickUntilClosed(kSetupPathRole, kInstallButtonX, kInstallButtonY))
       << "the install button did not close the install-path window";
 
   // The install completes; the game button then starts the installed game.
@@ -195,13 +202,13 @@ TEST_F(LauncherWindow, PlayerPreDownloadsTheNextReleaseFromThePanelAndChangesSet
 
   // The offer shows once the launcher's own check has seen the announced release.
   uint64_t confirm = 0;
-  if (!screen_.ClickUntilShown(kMainWindowTitle, kPreDownloadButtonX, kPreDownloadButtonY, kPreDownloadTitle,
+  if (!screen_.ClickUntilShown(kMainWindowRole, kPreDownloadButtonX, kPreDownloadButtonY, kPreDownloadRole,
                                &confirm)) {
     FAIL() << "the pre-download button did not open its confirmation window; the screen is in "
            << screen_.KeepScreenshot(mainWindow, "launcher_pre_download_failed.png");
   }
   screen_.KeepScreenshot(confirm, "launcher_pre_download_confirm.png");
-  ASSERT_TRUE(screen_.ClickUntilClosed(kPreDownloadTitle, kPreDownloadConfirmX, kPreDownloadConfirmY));
+  ASSERT_TRUE(screen_.ClickUntilClosed(kPreDownloadRole, kPreDownloadConfirmX, kPreDownloadConfirmY));
   const std::string folder = launcher_ + "/update/predownload/1_0_1";
   ASSERT_TRUE(Eventually([&] { return FileExists(folder + "/predownload_version_map.txt"); }, 60s))
       << "the pre-download did not complete; requests:\n" << nginx_->AccessLog() << "the screen is in "
@@ -214,11 +221,11 @@ TEST_F(LauncherWindow, PlayerPreDownloadsTheNextReleaseFromThePanelAndChangesSet
   const std::string autostart = home_.Join("config/autostart");
   uint64_t settingsWindow = 0;
   ASSERT_TRUE(
-      screen_.ClickUntilShown(kMainWindowTitle, kSettingsButtonX, kSettingsButtonY, kSettingsTitle, &settingsWindow));
+      screen_.ClickUntilShown(kMainWindowRole, kSettingsButtonX, kSettingsButtonY, kSettingsRole, &settingsWindow));
   ASSERT_TRUE(screen_.screen().ClickAt(settingsWindow, kAutostartBoxX, kAutostartBoxY));
   ASSERT_TRUE(screen_.screen().ClickAt(settingsWindow, kCloseToTrayX, kCloseToTrayY));
   screen_.KeepScreenshot(settingsWindow, "launcher_settings.png");
-  ASSERT_TRUE(screen_.ClickUntilClosed(kSettingsTitle, kSettingsConfirmX, kSettingsConfirmY));
+  ASSERT_TRUE(screen_.ClickUntilClosed(kSettingsRole, kSettingsConfirmX, kSettingsConfirmY));
   Json::Value saved;
   ASSERT_TRUE(Eventually([&] {
     std::string text;

@@ -5,6 +5,7 @@
 
 #include "kit/ui/button.h"
 #include "kit/ui/cairo_handles.h"
+#include "kit/ui/headless_window.h"
 #include "kit/ui/input_simulator.h"
 #include "kit/ui/label.h"
 #include "kit/ui/option.h"
@@ -183,6 +184,27 @@ TEST_F(DialogsTest, ExchangedLooksSwapTheButtonImagesAndColours) {
   EXPECT_EQ(box->Find<Button>("btn_yes")->StateImage(kit::ui::ControlState::kNormal),
             "common/btn_dialog_red_normal.png");
   EXPECT_EQ(box->Find<Button>("btn_no")->StateImage(kit::ui::ControlState::kHot), "common/btn_dialog_blue_hot.png");
+}
+
+// The desktop (taskbar, window switcher) sees translated names: the main
+// window the product name, each dialog its own caption; the window kind
+// stays in the role, for tools.
+TEST_F(DialogsTest, WindowsAreTitledWithTranslatedNamesAndKeepTheirKindAsRole) {
+  auto hostOf = [](kit::ui::Window* window) { return dynamic_cast<kit::ui::HeadlessWindow*>(window->host()); };
+  ASSERT_NE(hostOf(main_), nullptr);
+  EXPECT_EQ(hostOf(main_)->title(), "Zerathyn Launcher");
+  EXPECT_EQ(hostOf(main_)->role(), "Launcher");
+  std::vector<int> answers;
+  MsgBox* box = Box(TextSlot::Id("STRING_CANCEL"), TextSlot{}, &answers);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(hostOf(box)->title(), "NOTICE");
+  EXPECT_EQ(hostOf(box)->role(), "MsgBox");
+  box->SendSysCommand(kit::ui::kSysCommandClose);
+  Drain();
+  SetupPathForm* form = SetupPathForm::Show(*global_, *context_, main_, [](int) {});
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(hostOf(form)->title(), "INSTALL ZERATHYN");
+  EXPECT_EQ(hostOf(form)->role(), "SetupPathForm");
 }
 
 TEST_F(DialogsTest, OptionBoxAnswersTheSelectionExceptWhenDismissed) {

@@ -18,6 +18,10 @@ TEST(DesktopAutostart, EnablingTwiceWritesOnceAndDisablingRemoves) {
   std::string program;
   ASSERT_TRUE(platform::ReadAutostart("ZRNLauncher", &program));
   EXPECT_EQ(program, "/opt/zerathyn/launcher.exe");
+  // The same icon and window class as the launcher's desktop entry.
+  const std::string entry = home.ReadFile("config/autostart/ZRNLauncher.desktop");
+  EXPECT_NE(entry.find("\nIcon=zerathyn-launcher\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nStartupWMClass=zerathyn-launcher\n"), std::string::npos) << entry;
   autostart.Disable();
   EXPECT_FALSE(platform::ReadAutostart("ZRNLauncher"));
 }

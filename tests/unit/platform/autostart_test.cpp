@@ -87,6 +87,21 @@ TEST(Autostart, EntryWithExtraArgumentsIsNotEqual) {
   EXPECT_EQ(SetAutostart("ZRNLauncher", "/l"), 1);
 }
 
+// The entry shows the launcher's name and icon and claims its windows, like
+// the launcher's own desktop entry; an older entry without them is rewritten.
+TEST(Autostart, EntryCarriesNameIconAndWindowClass) {
+  test::TempHome home;
+  const AutostartLook look{"Zerathyn Launcher", "zerathyn-launcher", "zerathyn-launcher"};
+  home.WriteFile("config/autostart/ZRNLauncher.desktop", "[Desktop Entry]\nType=Application\nExec=\"/l\"\n");
+  EXPECT_EQ(SetAutostart("ZRNLauncher", "/l", look), 1);
+  EXPECT_EQ(SetAutostart("ZRNLauncher", "/l", look), 0);
+  const auto keys = ReadDesktopEntryGroup(home.ReadFile("config/autostart/ZRNLauncher.desktop"));
+  EXPECT_EQ(keys.at("Name"), "Zerathyn Launcher");
+  EXPECT_EQ(keys.at("Icon"), "zerathyn-launcher");
+  EXPECT_EQ(keys.at("StartupWMClass"), "zerathyn-launcher");
+  EXPECT_EQ(keys.at("Exec"), "\"/l\"");
+}
+
 TEST(Autostart, RefusesBadNamesAndPrograms) {
   test::TempHome home;
   for (const char* name : {"", "..", "a/b", "../x"}) EXPECT_EQ(SetAutostart(name, "/l"), -1) << name;
