@@ -71,6 +71,10 @@ void LauncherUi::Create(LauncherContext& context, int64_t handle, std::function<
   settingsHost_ = std::make_unique<SettingContextHost>(context, Downloader::Instance(), program,
                                                        [this](const std::string& key) {
                                                          if (MainForm* form = mainForm()) form->OpenLinkKey(key);
+                                                       },
+                                                       [this] {
+                                                         MainForm* form = mainForm();
+                                                         return form != nullptr && form->TrayAvailable();
                                                        });
   hooks.openSettings = [this](kit::ui::WindowImplBase& owner) { SettingForm::Open(owner, *settingsHost_); };
   hooks.makePreDownloadPanel = [&context] { return std::make_unique<PreDownloadTabPanel>(context); };

@@ -220,12 +220,24 @@ void MainForm::SetUpTray() {
   if (!tray_) return;
   if (!hooks_.iconFile.empty()) tray_->SetIconFile(hooks_.iconFile);
   tray_->SetToolTip("");
-  tray_->SetMenu({{kMsgShowWindow, global().GetText(kTextTrayOpen)}, {kMsgExit, global().GetText(kTextTrayExit)}});
+  RefreshTrayMenu();
   std::weak_ptr<char> alive = AliveToken();
   tray_->SetCommandHandler([this, alive](uint32_t command) {
     if (!alive.expired()) SendMessage(kMsgCommand, command, 0);
   });
+  // The settings window tells whether closing hides or minimises.
+  tray_->SetAvailabilityHandler([this, alive](bool) {
+    if (alive.expired()) return;
+    if (SettingForm* settings = SettingForm::Find(global())) settings->RefreshPages();
+  });
 }
+
+void MainForm::RefreshTrayMenu() {
+  if (!tray_) return;
+  tray_->SetMenu({{kMsgShowWindow, global().GetText(kTextTrayOpen)}, {kMsgExit, global().GetText(kTextTrayExit)}});
+}
+
+bool MainForm::TrayAvailable() const { return tray_ && tray_->available(); }
 
 // --- messages
 
@@ -318,6 +330,12 @@ void MainForm::ShowFromTray(int64_t wParam, int64_t lParam) {
 void MainForm::HideToTray() {
   if (kit::ui::Window* settings = global().windows().FindByClassName(kSettingFormClass)) {
     settings->SendSysCommand(kit::ui::kSysCommandClose);
+  }
+  // Without a tray host a hidden window could not be found again: the
+  // taskbar keeps a minimised one.
+  if (!TrayAvailable()) {
+    Minimize();
+    return;
   }
   Hide();
   if (hooks_.visibilityChanged) hooks_.visibilityChanged(false);
@@ -453,7 +471,7 @@ void MainForm::CloseAction() {
   request.content = TextSlot::Id(kTextShutNotice);
   request.group = kShutdownGroup;
   request.options = {TextSlot::Id(kTextShutTray), TextSlot::Id(kTextShutExit)};
-  request.preselected = 0;
+  request.preselected = TrayAvailable() ? 0 : 1;
   request.ok = TextSlot::Id(kTextConfirm);
   std::weak_ptr<char> alive = AliveToken();
   request.answer = [this, alive](int answer) {

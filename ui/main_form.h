@@ -65,6 +65,8 @@ class MainForm : public kit::ui::WindowImplBase {
   // The game button's saved text id while a download is paused.
   const std::string& savedGameTextId() const { return savedTextId_; }
   kit::ui::TrayIcon* tray() const { return tray_.get(); }
+  // A tray host shows the tray icon: hiding to it leaves a way back.
+  [[nodiscard]] bool TrayAvailable() const;
   // The current page of the asset panel, or null.
   [[nodiscard]] TabAsset* currentAssetPage() const;
   // Messages from outside the kit (other processes, the context).
@@ -92,6 +94,8 @@ class MainForm : public kit::ui::WindowImplBase {
   void SetUpWebView();
   void BuildLinkBar();
   void SetUpTray();
+  // The tray menu's texts in the current language.
+  void RefreshTrayMenu();
 
   // Message handlers.
   void ShowFromTray(int64_t wParam, int64_t lParam);

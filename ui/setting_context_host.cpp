@@ -13,8 +13,12 @@
 namespace zrn::ui {
 
 SettingContextHost::SettingContextHost(LauncherContext& context, Downloader& downloader, std::string program,
-                                       LinkOpener openLink)
-    : context_(context), downloader_(downloader), program_(std::move(program)), openLink_(std::move(openLink)) {}
+                                       LinkOpener openLink, TrayCheck trayAvailable)
+    : context_(context),
+      downloader_(downloader),
+      program_(std::move(program)),
+      openLink_(std::move(openLink)),
+      trayAvailable_(std::move(trayAvailable)) {}
 
 UserSettings SettingContextHost::settings() const { return context_.settings(); }
 
@@ -57,6 +61,8 @@ std::string SettingContextHost::displayGameVersion() const { return context_.cha
 bool SettingContextHost::ActivateRunningGame() { return context_.IsGameRunning() && context_.ActivateGameWindow(); }
 
 void SettingContextHost::HideMainWindow() { context_.NotifyUi(kMsgHideMainWindow, 0, 0); }
+
+bool SettingContextHost::TrayAvailable() const { return trayAvailable_ && trayAvailable_(); }
 
 void SettingContextHost::RepairGame() { context_.RepairGame(); }
 

@@ -19,9 +19,12 @@ namespace zrn::ui {
 class SettingContextHost : public SettingHost {
  public:
   using LinkOpener = std::function<void(const std::string& key)>;
+  using TrayCheck = std::function<bool()>;
 
-  // `program`: the launcher executable the autostart entry starts.
-  SettingContextHost(LauncherContext& context, Downloader& downloader, std::string program, LinkOpener openLink);
+  // `program`: the launcher executable the autostart entry starts;
+  // `trayAvailable`: whether the main window's tray icon has a host (empty: never).
+  SettingContextHost(LauncherContext& context, Downloader& downloader, std::string program, LinkOpener openLink,
+                     TrayCheck trayAvailable = {});
 
   UserSettings settings() const override;
   void ApplySettings(const UserSettings& proposed) override;
@@ -33,6 +36,7 @@ class SettingContextHost : public SettingHost {
   std::string displayGameVersion() const override;
   bool ActivateRunningGame() override;
   void HideMainWindow() override;
+  bool TrayAvailable() const override;
   void RepairGame() override;
   void CheckGame(bool startGame) override;
   void CheckLauncher() override;
@@ -48,6 +52,7 @@ class SettingContextHost : public SettingHost {
   Downloader& downloader_;
   std::string program_;
   LinkOpener openLink_;
+  TrayCheck trayAvailable_;
 };
 
 }  // namespace zrn::ui

@@ -40,6 +40,9 @@ class SettingHost {
   [[nodiscard]] virtual bool ActivateRunningGame() = 0;
   // Hides the main window to the tray (2027).
   virtual void HideMainWindow() = 0;
+  // A tray host shows the launcher's tray icon; without one closing to the
+  // tray minimises instead.
+  [[nodiscard]] virtual bool TrayAvailable() const = 0;
   virtual void RepairGame() = 0;
   virtual void CheckGame(bool startGame) = 0;
   virtual void CheckLauncher() = 0;

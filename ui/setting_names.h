@@ -61,6 +61,9 @@ inline constexpr char kCtlLauncherVersion[] = "label_launcher_version";
 inline constexpr char kCtlGameVersion[] = "label_game_version";
 
 // Text ids.
+// The close option: to the tray, or (no tray host) minimise.
+inline constexpr char kTextOptionTray[] = "STRING_SHUT_OPTION_TRAYICON";
+inline constexpr char kTextOptionMinimizeNoTray[] = "STRING_SHUT_OPTION_MINIMIZE_NO_TRAY";
 inline constexpr char kTextDownloadLimitTip[] = "STRING_DOWNLOAD_LIMIT_TIP";
 inline constexpr char kTextPredlcLimitTip[] = "STRING_PREDLC_LIMIT_TIP";
 inline constexpr char kTextLocalTip[] = "STRING_RESOURCE_LOCAL_TIP";

@@ -7,6 +7,7 @@
 #include "kit/ui/global_manager.h"
 #include "kit/ui/option.h"
 #include "ui/setting_form.h"
+#include "ui/setting_host.h"
 #include "ui/setting_names.h"
 
 namespace zrn::ui::SettingComponents {
@@ -84,6 +85,12 @@ void TabPageNormal::InitStartAndClose() {
       return true;
     });
   }
+}
+
+void TabPageNormal::Refresh() {
+  auto* tray = FindIn<kit::ui::Option>(kCtlOptionTray);
+  if (tray == nullptr || form() == nullptr) return;
+  tray->SetTextId(form()->settingHost().TrayAvailable() ? kTextOptionTray : kTextOptionMinimizeNoTray, true);
 }
 
 void TabPageNormal::Leave() {

@@ -14,6 +14,8 @@ class TabPageNormal : public TabPage {
   void InitPage(const std::string& pageName, SettingForm* form) override;
   void Release() override;
   void Leave() override;
+  // The close option names what closing does on this desktop.
+  void Refresh() override;
 
  private:
   void InitLanguages();

@@ -17,18 +17,15 @@ constexpr char kCommandKey[] = "zrn-command";
 }  // namespace
 
 GtkTrayIcon::GtkTrayIcon(const std::string& id)
-    : indicator_(app_indicator_new(id.c_str(), "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS)) {
-  g_signal_connect(indicator_, APP_INDICATOR_SIGNAL_CONNECTION_CHANGED,
-                   Callback(+[](AppIndicator*, gboolean connected, gpointer self) {
-                     static_cast<GtkTrayIcon*>(self)->connected_ = connected;
-                   }),
-                   this);
+    : indicator_(app_indicator_new(id.c_str(), "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS)),
+      hostWatcher_([this](bool present) {
+        if (onAvailability_) onAvailability_(present);
+      }) {
   SetMenu({});
   app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_ACTIVE);
 }
 
 GtkTrayIcon::~GtkTrayIcon() {
-  g_signal_handlers_disconnect_by_data(indicator_, this);
   app_indicator_set_status(indicator_, APP_INDICATOR_STATUS_PASSIVE);
   g_object_unref(indicator_);
   if (menu_ != nullptr) g_object_unref(menu_);

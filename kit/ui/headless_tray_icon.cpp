@@ -11,6 +11,12 @@ bool HeadlessTrayIcon::Choose(uint32_t command) {
   return true;
 }
 
+void HeadlessTrayIcon::SetAvailable(bool available) {
+  if (available == available_) return;
+  available_ = available;
+  if (onAvailability_) onAvailability_(available);
+}
+
 bool HeadlessTrayIcon::Activate() { return !items_.empty() && Choose(items_.front().command); }
 
 }  // namespace kit::ui

@@ -1,6 +1,7 @@
 // The notification-area icon with its popup menu. Owned by the window that
 // made it, UI thread. Where the desktop has no tray the icon quietly does
-// nothing and available() is false.
+// nothing and available() is false; a tray host may come and go while the
+// launcher runs, and the availability handler hears of each change.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,9 @@ class TrayIcon {
   virtual void SetMenu(const std::vector<TrayMenuItem>& items) = 0;
   // A menu item chosen.
   virtual void SetCommandHandler(CommandHandler handler) = 0;
+  // The tray host appeared (true) or vanished (false).
+  using AvailabilityHandler = std::function<void(bool available)>;
+  virtual void SetAvailabilityHandler(AvailabilityHandler handler) = 0;
   [[nodiscard]] virtual bool available() const = 0;
 };
 

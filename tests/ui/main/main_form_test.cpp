@@ -31,6 +31,7 @@ class MainFormTest : public MainUiTest {
     ASSERT_TRUE(WaitForRest());
     main_->Deliver(kMsgRefresh, 0, 0);
   }
+  kit::ui::HeadlessTrayIcon* Tray() const { return dynamic_cast<kit::ui::HeadlessTrayIcon*>(main_->tray()); }
   kit::ui::Button* GameButton() const { return main_->Find<kit::ui::Button>("btn_game"); }
   int Page() const { return main_->Find<kit::ui::TabBox>("tab_assets")->GetCurSel(); }
 };
@@ -76,6 +77,7 @@ TEST_F(MainFormTest, ClickingGetGameStartsAGameChainAndMakesTheFolder) {
 TEST_F(MainFormTest, CloseHidesWithCloseToHideAndExitsWithout) {
   WriteSettings(true);
   Start();
+  Tray()->SetAvailable(true);
   InputSimulator(*main_).Click("btn_close");
   EXPECT_FALSE(main_->IsVisible());
   EXPECT_EQ(visibility_.back(), false);
@@ -177,10 +179,55 @@ TEST_F(MainFormTest, TurkishWritesThePercentSignFirst) {
   EXPECT_NE(info->DisplayText().find("%25.00 ( 0.00KB/ 0.00KB)"), std::string::npos) << info->DisplayText();
 }
 
+// A tray host comes and goes while the launcher runs: with one, closing
+// (and the game's start, 2027) hides to the tray; without one the window is
+// minimised, never hidden where nothing could bring it back.
+TEST_F(MainFormTest, ClosingToTheTrayFollowsTheTrayHost) {
+  WriteSettings(true);
+  Start();
+  ASSERT_NE(Tray(), nullptr);
+  const struct {
+    bool host;
+    uint32_t how;  // 0: the close button; else the message
+  } cases[] = {{false, 0}, {true, 0}, {false, kMsgHideWindow}, {true, kMsgHideWindow}, {false, 0}};
+  for (const auto& c : cases) {
+    Tray()->SetAvailable(c.host);
+    if (c.how == 0) InputSimulator(*main_).Click("btn_close");
+    else main_->Deliver(c.how, 0, 0);
+    const std::string what = std::string(c.host ? "host" : "no host") + (c.how == 0 ? ", close" : ", 2027");
+    EXPECT_EQ(closed_, 0) << what;
+    EXPECT_EQ(main_->IsVisible(), !c.host) << what;
+    EXPECT_EQ(main_->IsMinimized(), !c.host) << what;
+    main_->Deliver(kMsgShowWindow, 0, 0);
+    ASSERT_TRUE(main_->IsVisible() && !main_->IsMinimized()) << what;
+  }
+}
+
+// The first close asks what closing should do; the tray is preselected
+// only where a tray host shows it.
+TEST_F(MainFormTest, FirstRunQuestionPreselectsTheTrayOnlyWithATrayHost) {
+  for (bool host : {false, true}) {
+    Start(true);
+    Tray()->SetAvailable(host);
+    InputSimulator(*main_).Click("btn_close");
+    auto* box = dynamic_cast<OptionsBox*>(Top("OptionsBox"));
+    ASSERT_NE(box, nullptr);
+    auto* options = box->Find<kit::ui::Box>("option_vlist");
+    EXPECT_EQ(dynamic_cast<kit::ui::Option*>(options->GetItemAt(0))->IsSelected(), host) << host;
+    EXPECT_EQ(dynamic_cast<kit::ui::Option*>(options->GetItemAt(1))->IsSelected(), !host) << host;
+    InputSimulator(*box).Click("btn_close");
+    Drain();
+    main_->Close(0);
+    Drain();
+    SetExitRequested(false);
+  }
+}
+
 TEST_F(MainFormTest, TrayMenuOpensAndExits) {
   Start();
-  auto* tray = dynamic_cast<kit::ui::HeadlessTrayIcon*>(main_->tray());
+  auto* tray = Tray();
   ASSERT_NE(tray, nullptr);
+  tray->SetAvailable(true);
   ASSERT_EQ(tray->items().size(), 2u);
   EXPECT_EQ(tray->items()[0].text, "Open Launcher");
   EXPECT_EQ(tray->items()[1].text, "Exit");

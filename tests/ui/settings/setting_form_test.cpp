@@ -191,6 +191,23 @@ TEST_F(SettingsTest, CloseAndStartChoicesReachTheConfirmedCopy) {
   EXPECT_TRUE(fake_.applied[0].automaticStart);
 }
 
+// Without a tray host the close option says that closing minimises, and it
+// follows the host coming and going while the window is open.
+TEST_F(SettingsTest, CloseOptionNamesMinimisingWithoutATrayHost) {
+  fake_.trayAvailable = false;
+  ASSERT_NE(Open(), nullptr);
+  auto* tray = form_->Find<kit::ui::Option>("option_trayicon");
+  ASSERT_NE(tray, nullptr);
+  EXPECT_EQ(tray->textId(), "STRING_SHUT_OPTION_MINIMIZE_NO_TRAY");
+  EXPECT_EQ(tray->DisplayText(), "Minimize (no system tray found)");
+  fake_.trayAvailable = true;
+  form_->RefreshPages();
+  EXPECT_EQ(tray->textId(), "STRING_SHUT_OPTION_TRAYICON");
+  fake_.trayAvailable = false;
+  form_->RefreshPages();
+  EXPECT_EQ(tray->textId(), "STRING_SHUT_OPTION_MINIMIZE_NO_TRAY");
+}
+
 TEST_F(SettingsTest, RussianUsesTheSmallerButtonFont) {
   for (int language : {kRussian, kEnglish}) {
     fake_.current.languageType = language;

@@ -39,6 +39,7 @@ class FakeSettingHost : public SettingHost {
   bool busy = false;
   bool gameChainChecking = false;
   bool gameRunning = false;
+  bool trayAvailable = true;
   std::string launcher = "1_0_7";
   std::string game = "2.3.4";
   int hideMainWindow = 0;
@@ -64,6 +65,7 @@ class FakeSettingHost : public SettingHost {
   std::string displayGameVersion() const override { return game; }
   bool ActivateRunningGame() override { return gameRunning; }
   void HideMainWindow() override { ++hideMainWindow; }
+  bool TrayAvailable() const override { return trayAvailable; }
   void RepairGame() override { ++repairs; }
   void CheckGame(bool startGame) override { gameChecks.push_back(startGame); }
   void CheckLauncher() override { ++launcherChecks; }
