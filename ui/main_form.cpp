@@ -277,6 +277,7 @@ int64_t MainForm::HandleMessage(uint32_t message, int64_t wParam, int64_t lParam
       return 0;
     case kMsgConfigReloaded:
       RefreshTitles();
+      RefreshTrayMenu();
       LoadActivityPage();
       RefreshGameButton();
       if (preDownload_) preDownload_->HandleMessage(message, wParam, lParam);

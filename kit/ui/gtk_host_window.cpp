@@ -189,7 +189,7 @@ void GtkHostWindow::Connect() {
                    }),
                    this);
   g_signal_connect(toplevel_, "delete-event", Callback(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-                     static_cast<GtkHostWindow*>(self)->window_.SendSysCommand(kSysCommandClose);
+                     static_cast<GtkHostWindow*>(self)->window_.DispatchCloseRequest();
                      return TRUE;  // the kit decides whether and how to close
                    }),
                    this);

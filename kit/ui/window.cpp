@@ -102,8 +102,10 @@ void Window::SetEnabled(bool enabled) {
 }
 
 void Window::ShowModal() {
-  if (owner_ != nullptr && owner_->IsEnabled()) {
-    owner_->SetEnabled(false);
+  // Every modal child holds its owner disabled; the last one to close
+  // enables it again.
+  if (owner_ != nullptr && !disabledOwner_) {
+    if (owner_->modalChildren_++ == 0) owner_->SetEnabled(false);
     disabledOwner_ = true;
   }
   Center();
@@ -119,7 +121,8 @@ void Window::Close(int result) {
   stack.CloseOwnedBy(this);
   Window* topBefore = stack.top();
   OnClose();
-  if (disabledOwner_ && owner_ != nullptr) {
+  const bool releasedOwner = disabledOwner_ && owner_ != nullptr && --owner_->modalChildren_ == 0;
+  if (releasedOwner) {
     owner_->SetEnabled(true);
     if (owner_->IsVisible()) owner_->Raise();  // the focus goes back to the owner
   }
@@ -128,7 +131,27 @@ void Window::Close(int result) {
   CancelWeakCallbacks();
   stack.Remove(this);
   Window* topAfter = stack.top();
-  if (topAfter != nullptr && topAfter != topBefore && topAfter != this) topAfter->SendMessage(kMsgBecameTopWindow);
+  // An owner this window held disabled is the top one again even when the
+  // stack already had it on top (the host may have reported it active).
+  const bool ownerBack = releasedOwner && topAfter == owner_;
+  if (topAfter != nullptr && topAfter != this && (topAfter != topBefore || ownerBack)) {
+    topAfter->SendMessage(kMsgBecameTopWindow);
+  }
+}
+
+Window* Window::ModalChild() const {
+  if (modalChildren_ == 0) return nullptr;
+  return global_.windows().TopOwnedBy(this);
+}
+
+void Window::DispatchCloseRequest() {
+  if (closing_) return;
+  // Held by a modal child: the child answers first, as with every other input.
+  if (Window* child = ModalChild()) {
+    child->Raise();
+    return;
+  }
+  SendSysCommand(kSysCommandClose);
 }
 
 int64_t Window::SendMessage(uint32_t message, int64_t wParam, int64_t lParam) {
@@ -288,7 +311,13 @@ void Window::DispatchChar(const std::string& utf8) {
 }
 
 void Window::DispatchActivated() {
-  if (!closing_) global_.windows().BringToTop(this);
+  if (closing_) return;
+  // A window held by a modal child does not come forward: the child does.
+  if (Window* child = ModalChild()) {
+    child->Raise();
+    return;
+  }
+  global_.windows().BringToTop(this);
 }
 
 bool Window::ShouldDragAt(Point p) {

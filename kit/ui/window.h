@@ -108,8 +108,12 @@ class Window : public kit::SupportWeakCallback {
   void DispatchMouseLeave();
   void DispatchKeyDown(Key key);
   void DispatchChar(const std::string& utf8);
-  // The host window got the keyboard focus: it is the top window now.
+  // The host window got the keyboard focus: it is the top window now, unless
+  // a modal child holds it (the child is raised instead).
   void DispatchActivated();
+  // The window manager asks the window to close (its close button, Alt+F4);
+  // a window held by a modal child raises the child instead.
+  void DispatchCloseRequest();
   // True when a press at `p` should move the window.
   [[nodiscard]] bool ShouldDragAt(Point p);
   // The control input at `p` goes to (after the overlay and the
@@ -128,6 +132,11 @@ class Window : public kit::SupportWeakCallback {
   [[nodiscard]] bool RenderPng(const std::string& path);
   // A painter for measuring text outside of painting.
   Painter& measurer();
+  // The top open modal window holding this one disabled, or null.
+  [[nodiscard]] Window* ModalChild() const;
+  // Tab: the focus moves to the next focusable control in layout order
+  // (visible and enabled), from the last back to the first.
+  void FocusNext();
 
   // --- bookkeeping called by controls
   void JoinOptionGroup(const std::string& group, Option* option);
@@ -179,6 +188,7 @@ class Window : public kit::SupportWeakCallback {
   Rect caption_;
   bool enabled_ = true;
   bool disabledOwner_ = false;
+  int modalChildren_ = 0;  // open modal windows holding this one disabled
   bool closing_ = false;
   int closeResult_ = 0;
   bool needLayout_ = true;

@@ -47,6 +47,13 @@ bool WindowStack::Contains(const Window* window) const {
   return std::any_of(open_.begin(), open_.end(), [window](const auto& w) { return w.get() == window; });
 }
 
+Window* WindowStack::TopOwnedBy(const Window* owner) const {
+  for (auto it = open_.rbegin(); it != open_.rend(); ++it) {
+    if ((*it)->owner() == owner) return it->get();
+  }
+  return nullptr;
+}
+
 void WindowStack::CloseOwnedBy(const Window* owner) {
   std::vector<Window*> owned;
   for (auto& window : open_) {

@@ -31,6 +31,8 @@ class WindowStack : public kit::SupportWeakCallback {
   // The first open window of class `className`, or null.
   [[nodiscard]] Window* FindByClassName(const std::string& className) const;
   [[nodiscard]] bool Contains(const Window* window) const;
+  // The top open window owned by `owner`, or null.
+  [[nodiscard]] Window* TopOwnedBy(const Window* owner) const;
   // Closes the open windows that `owner` owns (they go before it).
   void CloseOwnedBy(const Window* owner);
   // Asks every open window to re-read its texts.

@@ -82,6 +82,7 @@ class TestForm : public WindowImplBase {
   std::vector<Message> messages;
   std::vector<Key> keys;
   int closeHandlerRuns = 0;
+  std::vector<int> sysCommands;  // as they reached the form
   std::function<void(TestForm&)> onInit;
   std::function<std::unique_ptr<Control>(const std::string&)> factory;
   // Keys the form takes for itself.
@@ -104,6 +105,10 @@ class TestForm : public WindowImplBase {
     return std::find(ownKeys.begin(), ownKeys.end(), key) != ownKeys.end();
   }
   void OnClose() override { ++closeHandlerRuns; }
+  void OnSysCommand(int command) override {
+    sysCommands.push_back(command);
+    WindowImplBase::OnSysCommand(command);
+  }
 
  private:
   std::string folder_;

@@ -78,6 +78,55 @@ TEST_F(WindowTest, ModalWindowDisablesItsOwnerUntilItCloses) {
   EXPECT_EQ(clicks, 1);
 }
 
+// The host reports the disabled owner active (a click on it, the window
+// manager's focus): the modal child is raised and stays on top, and closing
+// it hands the top back to the owner with 3025.
+TEST_F(WindowTest, FocusOnADisabledOwnerKeepsTheModalChildOnTopAndItsCloseSends3025) {
+  TestForm* main = Open("Launcher", nullptr);
+  main->Show();
+  TestForm* settings = Open("SettingForm", main);
+  settings->ShowModal();
+  main->DispatchActivated();
+  EXPECT_EQ(global_->windows().top(), settings);
+  settings->Close();
+  EXPECT_EQ(Count(*main, kMsgBecameTopWindow), 1);
+  EXPECT_TRUE(main->IsEnabled());
+}
+
+// The window manager's close on a window a modal child holds reaches the
+// child's owner not at all (no second question, no exit under the dialog).
+TEST_F(WindowTest, CloseRequestOnADisabledOwnerRaisesTheModalChildInstead) {
+  TestForm* main = Open("Launcher", nullptr);
+  main->Show();
+  TestForm* box = Open("MsgBox", main);
+  box->ShowModal();
+  main->DispatchCloseRequest();
+  EXPECT_FALSE(main->closing());
+  EXPECT_EQ(main->sysCommands, std::vector<int>{});
+  EXPECT_EQ(global_->windows().top(), box);
+  box->Close();
+  main->DispatchCloseRequest();
+  EXPECT_EQ(main->sysCommands, std::vector<int>{kSysCommandClose});
+}
+
+// Two boxes over one owner: the owner stays disabled until the last closes,
+// whichever closes first.
+TEST_F(WindowTest, OwnerStaysDisabledUntilItsLastModalChildCloses) {
+  for (bool firstClosesFirst : {true, false}) {
+    TestForm* main = Open("Launcher", nullptr);
+    main->Show();
+    TestForm* first = Open("MsgBox", main);
+    first->ShowModal();
+    TestForm* second = Open("MsgBox", main);
+    second->ShowModal();
+    (firstClosesFirst ? first : second)->Close();
+    EXPECT_FALSE(main->IsEnabled()) << firstClosesFirst;
+    (firstClosesFirst ? second : first)->Close();
+    EXPECT_TRUE(main->IsEnabled()) << firstClosesFirst;
+    main->Close();
+  }
+}
+
 TEST_F(WindowTest, WeakCallbacksOfAClosedWindowAreDroppedAndTheWindowIsFreedLater) {
   TestForm* main = Open("Launcher", nullptr);
   TestForm* dialog = Open("MsgBox", main);

@@ -13,6 +13,7 @@
 #include "patch/path_util.h"
 #include "states/state_names.h"
 #include "tests/ui/main/main_fixture.h"
+#include "ui/msg_box.h"
 #include "ui/options_box.h"
 #include "ui/tab_asset_download.h"
 #include "ui/ui_names.h"
@@ -221,6 +222,30 @@ TEST_F(MainFormTest, FirstRunQuestionPreselectsTheTrayOnlyWithATrayHost) {
     Drain();
     SetExitRequested(false);
   }
+}
+
+// A language confirmed in a modal window is applied when that window closes,
+// even after the host reported the disabled main window active in between;
+// the tray menu follows the language too.
+TEST_F(MainFormTest, ConfirmedLanguageIsAppliedAfterFocusOnTheDisabledMainWindow) {
+  Start();
+  ASSERT_NE(Tray(), nullptr);
+  ASSERT_EQ(Tray()->items().at(0).text, "Open Launcher");
+  MsgBoxRequest request;
+  request.title = TextSlot::Id(kTextNotice);
+  request.content = TextSlot::Id(kTextCloseConfirm);
+  request.yes = TextSlot::Id(kTextConfirm);
+  MsgBox* box = MsgBox::Show(*global_, main_, std::move(request));
+  ASSERT_NE(box, nullptr);
+  UserSettings settings = context_->settings();
+  settings.languageType = 15;
+  settings.languageCode = "de";
+  context_->SetSettings(settings);
+  context_->SetLanguageChanged();
+  main_->DispatchActivated();  // a click on the disabled main window
+  box->Close(0);
+  EXPECT_TRUE(RunUntil([this] { return Tray()->items().at(0).text == "Launcher öffnen"; }))
+      << Tray()->items().at(0).text;
 }
 
 TEST_F(MainFormTest, TrayMenuOpensAndExits) {
