@@ -493,7 +493,9 @@ void Downloader::CancelAll(int32_t mode) {
   segments_.clear();
   // The caller may clean up the files of what it cancelled.
   if (saver_) saver_->SettleAll();
-  paused_ = false;
+  // The next transfers run: the pause controls must stop saying "continue"
+  // (a pause during the patch-list request ended here unseen).
+  if (paused_.exchange(false) && running_) Notify(kMsgPause, 0, 0);
   totalBytes_ = downloadedBytes_ = 0;
   speedSamples_.clear();
   lastProgressNotice_ = lastSpeedComputation_ = 0;

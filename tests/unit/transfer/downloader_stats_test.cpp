@@ -79,6 +79,19 @@ TEST_F(DownloaderStatsTest, WindowKeepsTheLastSixtySamples) {
   EXPECT_EQ(downloader_.currentSpeed(), 0);
 }
 
+// A pause before the file downloads (during the patch-list request) ends
+// when the download state cancels what ran before; the pause controls hear
+// of it, so they never show "continue" over running transfers.
+TEST_F(DownloaderStatsTest, CancellingEndsAPauseAndSaysSo) {
+  downloader_.TogglePause();
+  ASSERT_TRUE(downloader_.paused());
+  downloader_.CancelAll(kModeUpdate);
+  EXPECT_FALSE(downloader_.paused());
+  EXPECT_EQ(ui_.Only(kMsgPause), (std::vector<UiMessage>{{kMsgPause, 0, 1}, {kMsgPause, 0, 0}}));
+  downloader_.CancelAll(kModeUpdate);
+  EXPECT_EQ(ui_.Only(kMsgPause).size(), 2u) << "no notice without a pause";
+}
+
 TEST_F(DownloaderStatsTest, PauseWithoutTransfersSendsRecordsAndNotices) {
   At(50000);
   downloader_.AddDownloaded(2 * 1048576);
