@@ -79,7 +79,15 @@ void LauncherUi::Create(LauncherContext& context, int64_t handle, std::function<
   hooks.openSettings = [this](kit::ui::WindowImplBase& owner) { SettingForm::Open(owner, *settingsHost_); };
   hooks.makePreDownloadPanel = [&context] { return std::make_unique<PreDownloadTabPanel>(context); };
   kit::ui::StartupTrace::Mark("main window opening");
+  std::function<void()> endUi = hooks.closed;
   mainForm_ = MainForm::Open(*global_, context, *resources_, std::move(hooks));
+  if (mainForm_ == nullptr) {
+    // Not even the built-in skin has the window: say so and end, rather
+    // than run on invisible, holding the single-instance lock.
+    std::fprintf(stderr, "launcher: the skin has no readable main window layout (%s)\n", kit::ui::kSkinArchiveName);
+    if (endUi) endUi();
+    return;
+  }
   kit::ui::StartupTrace::Mark("main window shown");
 }
 

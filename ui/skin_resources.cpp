@@ -32,6 +32,8 @@ bool SkinResources::LoadSkinResources() {
     const std::string copy = states::JoinPath(context_.data().folders.update, kSkinCopy);
     if (CreateFolders(context_.data().folders.update) && CopyFileReplacing(zip, copy) &&
         global_.reader().OpenArchive(copy)) {
+      // A skin without some window's layout (or image) takes the built-in one's.
+      if (!embedded_.empty()) (void)global_.reader().SetFallbackArchiveBytes(std::string(embedded_));
       return true;
     }
   }

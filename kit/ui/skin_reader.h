@@ -1,7 +1,9 @@
 // Reads skin files by their path under the launcher folder ("resources/...")
 // from the skin archive "resources.zip" (a file or bytes in memory) or, when
 // no archive is open, from the folder on disk. Owned by the GlobalManager on
-// the UI thread.
+// the UI thread. A fallback archive (the built-in skin) may stand in for
+// each file the first source lacks, so an incomplete skin never leaves a
+// window without its layout.
 #pragma once
 
 #include <memory>
@@ -26,6 +28,9 @@ class SkinReader {
   // As OpenArchive, from archive bytes (the copy carried by the executable).
   [[nodiscard]] bool OpenArchiveBytes(std::string bytes);
   bool usesArchive() const { return archive_ != nullptr; }
+  // Archive bytes read from for every file the archive or folder lacks;
+  // false (and no fallback) when they are no zip archive.
+  [[nodiscard]] bool SetFallbackArchiveBytes(std::string bytes);
 
   // The bytes of `path` ("resources/themes/default/global.xml"; "\" is taken
   // as "/"), or nothing when missing or unreadable.
@@ -36,10 +41,18 @@ class SkinReader {
   struct ArchiveCloser {
     void operator()(zip* archive) const;
   };
+  using ArchivePtr = std::unique_ptr<zip, ArchiveCloser>;
+
+  // Opens archive bytes kept in `*kept` (moved there only on success).
+  [[nodiscard]] static ArchivePtr OpenBytes(std::string bytes, std::string* kept);
+  [[nodiscard]] static std::optional<std::string> ReadFrom(zip* archive, const std::string& name);
+  [[nodiscard]] std::optional<std::string> ReadPrimary(const std::string& name) const;
 
   std::string baseFolder_;
   std::string archiveBytes_;  // backs an archive opened from memory
-  std::unique_ptr<zip, ArchiveCloser> archive_;
+  ArchivePtr archive_;
+  std::string fallbackBytes_;
+  ArchivePtr fallback_;
 };
 
 }  // namespace kit::ui

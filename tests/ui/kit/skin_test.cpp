@@ -1,5 +1,9 @@
 #include <zip.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
+
 #include "kit/ui/button.h"
 #include "kit/ui/label.h"
 #include "tests/ui/kit/kit_fixture.h"
@@ -154,6 +158,50 @@ TEST_F(SkinTest, ReadsTheSkinFromTheArchiveWhenOneIsOpen) {
   GlobalManager notZip(host_, folder_.path());
   EXPECT_FALSE(notZip.reader().OpenArchive(folder_.Join("resources/lang/en.ini")));
   EXPECT_FALSE(notZip.reader().usesArchive());
+}
+
+// A skin archive without one window's layout: that layout comes from the
+// built-in archive, file by file, and the window opens; without a fallback
+// it cannot.
+TEST_F(SkinTest, MissingLayoutComesFromTheFallbackArchive) {
+  auto makeZip = [this](const std::string& name, const std::map<std::string, std::string>& files) {
+    const std::string path = folder_.Join(name);
+    int error = 0;
+    zip* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(archive, nullptr);
+    for (const auto& [file, bytes] : files) {
+      zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+      EXPECT_GE(zip_file_add(archive, file.c_str(), source, ZIP_FL_ENC_UTF_8), 0);
+    }
+    EXPECT_EQ(zip_close(archive), 0);
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::make_pair(path, bytes.str());
+  };
+  const std::string layout = R"(<Window size="120,80"><VBox><Label name="here" text="built in"/></VBox></Window>)";
+  const std::map<std::string, std::string> common = {{"resources/themes/default/global.xml", kGlobalXml},
+                                                     {"resources/lang/en.ini", "STRING_HELLO=Hi\n"}};
+  auto builtIn = common;
+  builtIn["resources/themes/default/box/skin.xml"] = layout;
+  const auto [incompletePath, incompleteBytes] = makeZip("incomplete.zip", common);
+  const auto [builtInPath, builtInBytes] = makeZip("builtin.zip", builtIn);
+
+  GlobalManager without(host_, folder_.path());
+  ASSERT_TRUE(without.reader().OpenArchive(incompletePath));
+  ASSERT_TRUE(without.Startup("resources/", "themes/default", "en"));
+  EXPECT_EQ(WindowImplBase::Create(std::make_unique<TestForm>(without, "box", "skin.xml"), nullptr), nullptr);
+
+  GlobalManager with(host_, folder_.path());
+  ASSERT_TRUE(with.reader().OpenArchive(incompletePath));
+  ASSERT_TRUE(with.reader().SetFallbackArchiveBytes(builtInBytes));
+  ASSERT_TRUE(with.Startup("resources/", "themes/default", "en"));
+  EXPECT_TRUE(with.reader().Exists("resources/themes/default/box/skin.xml"));
+  TestForm* form = WindowImplBase::Create(std::make_unique<TestForm>(with, "box", "skin.xml"), nullptr);
+  ASSERT_NE(form, nullptr);
+  EXPECT_NE(form->FindControl("here"), nullptr);
+  form->Close();
+  EXPECT_FALSE(with.reader().SetFallbackArchiveBytes("not a zip"));
 }
 
 }  // namespace
