@@ -28,7 +28,7 @@ enum class EventType {
 };
 
 // Keys the kit handles; hosts map their key codes to these.
-enum class Key { kNone, kReturn, kEscape, kBackspace, kDelete, kLeft, kRight, kUp, kDown, kHome, kEnd, kTab };
+enum class Key { kNone, kReturn, kEscape, kBackspace, kDelete, kLeft, kRight, kUp, kDown, kHome, kEnd, kTab, kSelectAll };
 
 struct EventArgs {
   EventType type = EventType::kAll;

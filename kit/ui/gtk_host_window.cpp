@@ -98,6 +98,29 @@ void GtkHostWindow::ConnectInputMethod() {
                    this);
 }
 
+bool GtkHostWindow::ControlShortcut(GdkEventKey* event) {
+  if ((event->state & GDK_CONTROL_MASK) == 0) return false;
+  const guint key = gdk_keyval_to_lower(event->keyval);
+  if (key == GDK_KEY_a) {
+    window_.DispatchKeyDown(Key::kSelectAll);
+    return true;
+  }
+  if (key != GDK_KEY_v || !WantsText()) return false;
+  // Pasted text arrives as typed text, which the field filters as it would.
+  // The answer may come after this window has gone: it holds a weak token.
+  gtk_clipboard_request_text(gtk_widget_get_clipboard(toplevel_, GDK_SELECTION_CLIPBOARD),
+                             +[](GtkClipboard*, const gchar* text, gpointer data) {
+                               std::unique_ptr<std::weak_ptr<GtkHostWindow*>> token(
+                                   static_cast<std::weak_ptr<GtkHostWindow*>*>(data));
+                               std::shared_ptr<GtkHostWindow*> alive = token->lock();
+                               if (!alive || text == nullptr) return;
+                               GtkHostWindow* host = *alive;
+                               if (host->WantsText()) host->window_.DispatchChar(text);
+                             },
+                             new std::weak_ptr<GtkHostWindow*>(alive_));
+  return true;
+}
+
 bool GtkHostWindow::WantsText() const {
   Control* focus = window_.focus();
   return dynamic_cast<RichEdit*>(focus) != nullptr && focus->IsEnabledInTree() && window_.IsEnabled();
@@ -169,6 +192,7 @@ void GtkHostWindow::Connect() {
   g_signal_connect(toplevel_, "key-press-event", Callback(+[](GtkWidget*, GdkEventKey* event, gpointer self) -> gboolean {
                      auto* host = static_cast<GtkHostWindow*>(self);
                      if (host->FilterKey(event)) return TRUE;
+                     if (host->ControlShortcut(event)) return TRUE;
                      Key key = MapKey(event->keyval);
                      if (key != Key::kNone) {
                        host->window_.DispatchKeyDown(key);

@@ -5,6 +5,7 @@
 // arrives as typed characters). Owned by its Window.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "kit/ui/host_window.h"
@@ -53,6 +54,8 @@ class GtkHostWindow : public HostWindow {
   void ConnectInputMethod();
   // Whether the focused control takes typed text (an enabled edit field).
   [[nodiscard]] bool WantsText() const;
+  // Ctrl+A (select all) and Ctrl+V (paste into the focused field); true when taken.
+  bool ControlShortcut(GdkEventKey* event);
   // Offers a key to the input method; true when it took the key.
   bool FilterKey(GdkEventKey* event);
   // Where the input method places its candidate window: the focused field.
@@ -66,6 +69,8 @@ class GtkHostWindow : public HostWindow {
   Size size_;
   bool minimized_ = false;
   bool enabled_ = true;
+  // Weak references to it outlive the window in the clipboard's callbacks.
+  std::shared_ptr<GtkHostWindow*> alive_ = std::make_shared<GtkHostWindow*>(this);
   bool hoverPopup_ = false;
   std::string toolTip_;
 };

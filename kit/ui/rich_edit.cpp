@@ -23,6 +23,24 @@ size_t NextBoundary(const std::string& text, size_t at) {
   return at;
 }
 
+// What a number field keeps of typed or pasted text: ASCII digits, and the
+// full-width digits an input method commits (U+FF10 to U+FF19, EF BC 90-99)
+// as ASCII ones.
+std::string DigitsOf(const std::string& utf8) {
+  std::string digits;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c >= '0' && c <= '9') {
+      digits.push_back(static_cast<char>(c));
+    } else if (c == 0xEF && i + 2 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0xBC) {
+      const auto last = static_cast<unsigned char>(utf8[i + 2]);
+      if (last >= 0x90 && last <= 0x99) digits.push_back(static_cast<char>('0' + (last - 0x90)));
+      i += 2;
+    }
+  }
+  return digits;
+}
+
 }  // namespace
 
 void RichEdit::SetAttribute(const std::string& name, const std::string& value) {
@@ -54,6 +72,20 @@ void RichEdit::Edited(std::string value, size_t caret) {
 
 bool RichEdit::OnKeyDown(Key key) {
   const std::string& current = text();
+  if (key == Key::kSelectAll) {
+    allSelected_ = !current.empty();
+    caret_ = current.size();
+    Invalidate();
+    return true;
+  }
+  // With everything selected, deleting clears the field and moving the caret ends the selection.
+  if (allSelected_) {
+    allSelected_ = false;
+    if ((key == Key::kBackspace || key == Key::kDelete) && !readOnly_) {
+      Edited("", 0);
+      return true;
+    }
+  }
   switch (key) {
     case Key::kReturn:
       RaiseEvent(EventType::kReturn);
@@ -91,12 +123,20 @@ bool RichEdit::OnKeyDown(Key key) {
 void RichEdit::OnChar(const std::string& utf8) {
   if (readOnly_ || utf8.empty() || !IsEnabledInTree()) return;
   std::string accepted;
-  for (char c : utf8) {
-    if (static_cast<unsigned char>(c) < 0x20) continue;
-    if (numberOnly_ && (c < '0' || c > '9')) continue;
-    accepted.push_back(c);
+  if (numberOnly_) {
+    accepted = DigitsOf(utf8);
+  } else {
+    for (char c : utf8) {
+      if (static_cast<unsigned char>(c) >= 0x20) accepted.push_back(c);
+    }
   }
   if (accepted.empty()) return;
+  // Typing over a selection replaces it.
+  if (allSelected_) {
+    allSelected_ = false;
+    SetText("");
+    caret_ = 0;
+  }
   if (maxChars_ > 0) {
     size_t room = CharacterCount() >= static_cast<size_t>(maxChars_) ? 0 : maxChars_ - CharacterCount();
     size_t cut = 0;
@@ -110,6 +150,7 @@ void RichEdit::OnChar(const std::string& utf8) {
 
 void RichEdit::OnMouseDown(Point p) {
   Label::OnMouseDown(p);
+  allSelected_ = false;
   if (window() == nullptr) return;
   // Caret to the character boundary nearest to the click.
   const std::string& current = text();
@@ -134,6 +175,13 @@ void RichEdit::OnSetFocus() {
 }
 
 void RichEdit::PaintText(Painter& painter) {
+  if (allSelected_ && isFocused()) {
+    const int left = rect_.left + content().padding().left;
+    const int width = content().PrefixWidth(painter, *global(), text().size());
+    if (auto color = ResolveColor(kSelectionColor)) {
+      painter.FillRect({left, rect_.top + 4, left + width, rect_.bottom - 4}, *color);
+    }
+  }
   Label::PaintText(painter);
   if (!isFocused()) return;
   int x = rect_.left + content().padding().left + content().PrefixWidth(painter, *global(), caret_);

@@ -1,6 +1,8 @@
 // A single-line edit field: caret, typing, deleting, a text-change event on
 // every edit by the user, kReturn on Enter and kKillFocus on focus loss.
-// `number` keeps digits only; `maxchar` caps the length in characters.
+// `number` keeps digits only (full-width ones become ASCII); `maxchar` caps
+// the length in characters. Ctrl+A selects the whole text, which the next
+// edit replaces; pasted text arrives as typed text.
 #pragma once
 
 #include "kit/ui/label.h"
@@ -31,7 +33,9 @@ class RichEdit : public Label {
   void Edited(std::string text, size_t caret);
   [[nodiscard]] size_t CharacterCount() const;
 
+  static constexpr char kSelectionColor[] = "#804A90E2";
   size_t caret_ = 0;  // byte offset, always on a character boundary
+  bool allSelected_ = false;  // Ctrl+A: the next edit replaces the whole text
   bool numberOnly_ = false;
   bool readOnly_ = false;
   int maxChars_ = 0;

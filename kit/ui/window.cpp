@@ -297,13 +297,40 @@ void Window::DispatchMouseLeave() {
 
 void Window::DispatchKeyDown(Key key) {
   if (!enabled_ || closing_) return;
-  if (key == Key::kEscape && overlay_ != nullptr && overlayDismiss_) {
+  // An open drop-down takes Escape and Enter for itself: they close it, nothing more.
+  if ((key == Key::kEscape || key == Key::kReturn) && overlay_ != nullptr && overlayDismiss_) {
     auto dismiss = overlayDismiss_;
     dismiss();
     return;
   }
+  if (key == Key::kTab) {
+    FocusNext();
+    return;
+  }
+  // Enter on a focused push button presses that button, not the window's default.
+  const bool focusedButton = focus_ != nullptr && focus_->IsEnabledInTree() &&
+                             dynamic_cast<Button*>(focus_) != nullptr && dynamic_cast<Option*>(focus_) == nullptr;
+  if (key == Key::kReturn && focusedButton) {
+    focus_->OnKeyDown(key);
+    return;
+  }
   if (OnKeyDown(key)) return;
   if (focus_ != nullptr && focus_->IsEnabledInTree()) focus_->OnKeyDown(key);
+}
+
+void Window::FocusNext() {
+  std::vector<Control*> order;
+  std::function<void(Control*)> collect = [&](Control* control) {
+    if (control == nullptr || !control->visible() || !control->IsEnabledInTree()) return;
+    if (control->WantsFocus() && !control->pos().empty()) order.push_back(control);
+    if (auto* box = dynamic_cast<Box*>(control)) {
+      for (size_t i = 0; i < box->count(); ++i) collect(box->GetItemAt(i));
+    }
+  };
+  collect(root_.get());
+  if (order.empty()) return;
+  auto current = std::find(order.begin(), order.end(), focus_);
+  SetFocus(current == order.end() || current + 1 == order.end() ? order.front() : *(current + 1));
 }
 
 void Window::DispatchChar(const std::string& utf8) {

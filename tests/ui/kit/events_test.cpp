@@ -228,6 +228,89 @@ TEST_F(EventsTest, ListAndComboSelectItemsAndReportIndexes) {
   EXPECT_EQ(selects.size(), 1u);
 }
 
+// Tab walks the focusable controls in layout order (skipping disabled and
+// hidden ones) and wraps around.
+TEST_F(EventsTest, TabMovesTheFocusThroughTheWindowsControls) {
+  TestForm* form = Open(R"(<VBox>
+      <RichEdit name="edit" height="30"/>
+      <Button name="off" height="30" enabled="false"/>
+      <Option name="choice" height="30" group="g"/>
+      <Button name="hidden" height="30" visible="false"/>
+      <Button name="ok" height="30"/>
+    </VBox>)");
+  ASSERT_NE(form, nullptr);
+  form->EnsureLayout();
+  std::vector<std::string> visited;
+  for (int i = 0; i < 4; ++i) {
+    InputSimulator(*form).Press(Key::kTab);
+    visited.push_back(form->focus() != nullptr ? form->focus()->name() : "");
+  }
+  EXPECT_EQ(visited, (std::vector<std::string>{"edit", "choice", "ok", "edit"}));
+}
+
+// A number field takes pasted text and the full-width digits of an input
+// method as digits; Ctrl+A selects everything, which the next edit replaces.
+TEST_F(EventsTest, NumberFieldTakesPasteFullWidthDigitsAndSelectAll) {
+  TestForm* form = Open(R"(<VBox><RichEdit name="speed" height="30" number="true" maxchar="8"/></VBox>)");
+  ASSERT_NE(form, nullptr);
+  auto* field = form->Find<RichEdit>("speed");
+  InputSimulator input(*form);
+  ASSERT_TRUE(input.Click("speed"));
+  const struct {
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {"\xEF\xBC\x91\xEF\xBC\x92", "12"},  // full-width "12" from an input method
+      {"3 KB/s\n4", "1234"},                  // a paste with other characters
+      {"\xEF\xBC\xA1", "1234"},              // full-width "A": no digit
+  };
+  for (const auto& c : cases) {
+    form->DispatchChar(c.typed);
+    EXPECT_EQ(field->text(), c.shown) << c.typed;
+  }
+  input.Press(Key::kSelectAll);
+  form->DispatchChar("9");
+  EXPECT_EQ(field->text(), "9");
+  input.Press(Key::kSelectAll);
+  input.Press(Key::kBackspace);
+  EXPECT_EQ(field->text(), "");
+}
+
+// Enter presses a focused push button, not the window's default action; on a
+// focused option the window decides; in an open drop-down Enter only closes it.
+TEST_F(EventsTest, EnterActsOnTheFocusedButtonAndOnlyClosesAnOpenDropDown) {
+  TestForm* form = Open(R"(<VBox>
+      <Button name="other" height="30"/>
+      <Option name="choice" height="30" group="g"/>
+      <Combo name="combo" height="30" dropboxsize="0,100">
+        <ListContainerElement height="25" text="zero"/><ListContainerElement height="25" text="one"/>
+      </Combo>
+    </VBox>)");
+  ASSERT_NE(form, nullptr);
+  form->ownKeys = {Key::kReturn};  // the window's default action
+  int otherClicks = 0;
+  form->FindControl("other")->AttachClick([&](const EventArgs&) { return ++otherClicks, true; });
+  InputSimulator input(*form);
+  ASSERT_TRUE(input.Click("other"));
+  otherClicks = 0;
+  form->keys.clear();
+  input.Press(Key::kReturn);
+  EXPECT_EQ(otherClicks, 1);
+  EXPECT_TRUE(form->keys.empty()) << "the default action ran too";
+
+  ASSERT_TRUE(input.Click("choice"));
+  input.Press(Key::kReturn);
+  EXPECT_EQ(form->keys, std::vector<Key>{Key::kReturn});
+
+  auto* combo = form->Find<Combo>("combo");
+  ASSERT_TRUE(input.Click("combo"));
+  ASSERT_TRUE(combo->IsDropDownOpen());
+  form->keys.clear();
+  input.Press(Key::kReturn);
+  EXPECT_FALSE(combo->IsDropDownOpen());
+  EXPECT_TRUE(form->keys.empty()) << "Enter went on past the drop-down";
+}
+
 TEST_F(EventsTest, RemovingControlsInsideTheirOwnClickIsSafe) {
   TestForm* form = Open(R"(<HBox name="bar"><Button name="self_removing" width="80"/></HBox>)");
   ASSERT_NE(form, nullptr);

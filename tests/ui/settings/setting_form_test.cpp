@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include "config/language_table.h"
@@ -189,6 +190,30 @@ TEST_F(SettingsTest, CloseAndStartChoicesReachTheConfirmedCopy) {
   ASSERT_EQ(fake_.applied.size(), 1u);
   EXPECT_TRUE(fake_.applied[0].closeToHide);
   EXPECT_TRUE(fake_.applied[0].automaticStart);
+}
+
+// Tab walks the settings window's controls: the general page's choices, the
+// speed field, and on to the window's buttons, then around again.
+TEST_F(SettingsTest, TabMovesThroughTheControlsInLayoutOrder) {
+  ASSERT_NE(Open(), nullptr);
+  form_->EnsureLayout();
+  std::vector<std::string> order;
+  for (int i = 0; i < 60; ++i) {
+    input_->Press(Key::kTab);
+    if (form_->focus() == nullptr) break;
+    const std::string name = form_->focus()->name();
+    if (!order.empty() && name == order.front()) break;
+    order.push_back(name);
+  }
+  auto at = [&order](const std::string& name) {
+    return std::find(order.begin(), order.end(), name) - order.begin();
+  };
+  ASSERT_LT(at("checkbox_start"), static_cast<long>(order.size()));
+  EXPECT_LT(at("checkbox_start"), at("option_trayicon"));
+  EXPECT_LT(at("option_trayicon"), at("text_speed"));
+  EXPECT_LT(at("text_speed"), at("predlc_text_speed"));
+  EXPECT_LT(at("predlc_text_speed"), static_cast<long>(order.size())) << "the focus never reached the second speed field";
+  EXPECT_LT(at("btn_confirm"), static_cast<long>(order.size())) << "the focus never reached the confirm button";
 }
 
 // Without a tray host the close option says that closing minimises, and it
