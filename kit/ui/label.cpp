@@ -29,6 +29,11 @@ void Label::SetTextId(const std::string& id, bool clearText) {
 
 std::string Label::DisplayText() const { return text_.Display(global()); }
 
+bool Label::TextFits(const std::string& text) const {
+  if (window() == nullptr || global() == nullptr) return false;
+  return text_.Fits(window()->measurer(), *global(), text, rect_);
+}
+
 void Label::SetFont(const std::string& fontId) {
   text_.SetFont(fontId);
   Relayout();

@@ -21,6 +21,9 @@ class Label : public Control {
   void SetTextId(const std::string& id, bool clearText = false);
   // What the control shows.
   [[nodiscard]] std::string DisplayText() const;
+  // Whether `text` shows whole in the control's laid-out rectangle (see
+  // TextContent::Fits); false before the control is in a window.
+  [[nodiscard]] bool TextFits(const std::string& text) const;
 
   void SetFont(const std::string& fontId);
   const std::string& font() const { return text_.font(); }

@@ -1,9 +1,15 @@
 #include "kit/ui/text_content.h"
 
+#include <algorithm>
+
 #include "kit/ui/global_manager.h"
 
 namespace kit::ui {
 namespace {
+
+// Shrink-to-fit goes down to this share of the skin's size, no smaller: a
+// text that needs more was written too long for its place.
+constexpr int kMinShrinkPercent = 75;
 
 void ApplyAlign(const std::string& value, TextStyle* style) {
   for (const std::string& word : SplitWords(value, " ,")) {
@@ -30,6 +36,7 @@ bool TextContent::SetAttribute(const std::string& name, const std::string& value
   else if (name == "align" || name == "text_align") ApplyAlign(value, &style_);
   else if (name == "singleline") style_.singleLine = ParseBool(value);
   else if (name == "endellipsis") style_.endEllipsis = ParseBool(value);
+  else if (name == "shrinktofit") shrinkToFit_ = ParseBool(value);
   else if (name == "gradientcolor") gradientColor_ = value;
   else if (name == "outlinecolor") outlineColor_ = value;
   else if (name == "outlinewidth") style_.outlineWidth = std::max(1, ParseInt(value, 1));
@@ -63,7 +70,31 @@ void TextContent::Paint(Painter& painter, GlobalManager& global, const Rect& rec
   TextStyle style = style_;
   style.gradientTo = gradientColor_.empty() ? std::nullopt : global.ResolveColor(gradientColor_);
   style.outline = outlineColor_.empty() ? std::nullopt : global.ResolveColor(outlineColor_);
-  painter.DrawText(shown, rect.Deflate(padding_), global.fonts().Resolve(font_), color.value_or(0xFF000000u), style);
+  const Rect area = rect.Deflate(padding_);
+  painter.DrawText(shown, area, FittingFont(painter, global, shown, area), color.value_or(0xFF000000u), style);
+}
+
+bool TextContent::FitsIn(Painter& painter, const std::string& text, const ResolvedFont& font, const Rect& area) const {
+  const Size size = painter.MeasureText(text, font, style_.singleLine ? 0 : area.width(), style_.singleLine);
+  return size.width <= area.width() && (style_.singleLine || size.height <= area.height());
+}
+
+ResolvedFont TextContent::FittingFont(Painter& painter, const GlobalManager& global, const std::string& text,
+                                      const Rect& area) const {
+  ResolvedFont font = global.fonts().Resolve(font_);
+  if (!shrinkToFit_ || text.empty()) return font;
+  const int smallest = std::max(1, font.size * kMinShrinkPercent / 100);
+  const int full = font.size;
+  for (; font.size > smallest && !FitsIn(painter, text, font, area); --font.size) {
+  }
+  if (!FitsIn(painter, text, font, area)) font.size = full;  // too long anyway: the ellipsis shows it
+  return font;
+}
+
+bool TextContent::Fits(Painter& painter, const GlobalManager& global, const std::string& text,
+                       const Rect& rect) const {
+  const Rect area = rect.Deflate(padding_);
+  return FitsIn(painter, text, FittingFont(painter, global, text, area), area);
 }
 
 int TextContent::PrefixWidth(Painter& painter, const GlobalManager& global, size_t bytes) const {

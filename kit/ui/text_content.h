@@ -32,6 +32,13 @@ class TextContent {
   const Rect& padding() const { return padding_; }
 
   [[nodiscard]] Size Measure(Painter& painter, const GlobalManager& global, int maxWidth) const;
+  // Whether `text` shows whole inside `rect` (the control's, padding not yet
+  // taken off): as wide as it at most on one line when single-line (a line
+  // is centred and may use the padding's height), else wrapped within its
+  // height.
+  // With shrink-to-fit a smaller size of the font that fits counts.
+  [[nodiscard]] bool Fits(Painter& painter, const GlobalManager& global, const std::string& text,
+                          const Rect& rect) const;
   void Paint(Painter& painter, GlobalManager& global, const Rect& rect, ControlState state, bool enabled) const;
   // Pixel width of the first `bytes` bytes of the display text.
   [[nodiscard]] int PrefixWidth(Painter& painter, const GlobalManager& global, size_t bytes) const;
@@ -41,8 +48,16 @@ class TextContent {
   std::string textId_;
   std::string font_;
   std::array<std::string, kControlStateCount> colors_;
+  // The font to draw `text` with inside `area`: the control's font, or with
+  // shrink-to-fit the largest size down to kMinShrinkPercent of it that fits.
+  [[nodiscard]] ResolvedFont FittingFont(Painter& painter, const GlobalManager& global, const std::string& text,
+                                         const Rect& area) const;
+  [[nodiscard]] bool FitsIn(Painter& painter, const std::string& text, const ResolvedFont& font,
+                            const Rect& area) const;
+
   Rect padding_;
   TextStyle style_;
+  bool shrinkToFit_ = false;
   std::string gradientColor_;
   std::string outlineColor_;
 };
