@@ -206,23 +206,26 @@ TEST_F(MainFormTest, ClosingToTheTrayFollowsTheTrayHost) {
 
 // The first close asks what closing should do; the tray is preselected
 // only where a tray host shows it.
-TEST_F(MainFormTest, FirstRunQuestionPreselectsTheTrayOnlyWithATrayHost) {
-  for (bool host : {false, true}) {
-    Start(true);
-    Tray()->SetAvailable(host);
-    InputSimulator(*main_).Click("btn_close");
-    auto* box = dynamic_cast<OptionsBox*>(Top("OptionsBox"));
-    ASSERT_NE(box, nullptr);
-    auto* options = box->Find<kit::ui::Box>("option_vlist");
-    EXPECT_EQ(dynamic_cast<kit::ui::Option*>(options->GetItemAt(0))->IsSelected(), host) << host;
-    EXPECT_EQ(dynamic_cast<kit::ui::Option*>(options->GetItemAt(1))->IsSelected(), !host) << host;
-    InputSimulator(*box).Click("btn_close");
-    Drain();
-    main_->Close(0);
-    Drain();
-    SetExitRequested(false);
-  }
+class FirstRunQuestionTest : public MainFormTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FirstRunQuestionTest, PreselectsTheTrayOnlyWithATrayHost) {
+  const bool host = GetParam();
+  Start(true);
+  Tray()->SetAvailable(host);
+  InputSimulator(*main_).Click("btn_close");
+  auto* box = dynamic_cast<OptionsBox*>(Top("OptionsBox"));
+  ASSERT_NE(box, nullptr);
+  auto* options = box->Find<kit::ui::Box>("option_vlist");
+  EXPECT_EQ(dynamic_cast<kit::ui::Option*>(options->GetItemAt(0))->IsSelected(), host);
+  EXPECT_EQ(dynamic_cast<kit::ui::Option*>(options->GetItemAt(1))->IsSelected(), !host);
+  InputSimulator(*box).Click("btn_close");
+  Drain();
 }
+
+INSTANTIATE_TEST_SUITE_P(TrayHost, FirstRunQuestionTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "WithHost" : "WithoutHost");
+                         });
 
 // A language confirmed in a modal window is applied when that window closes,
 // even after the host reported the disabled main window active in between;
