@@ -9,7 +9,7 @@
 #include "app/shutdown_signals.h"
 #include "app/window_messages.h"
 #include "kit/base/thread_manager.h"
-#include "patch/font_installer.h"
+#include "selfupdate/font_installer.h"
 #include "platform/fonts.h"
 #include "telemetry/telemetry.h"
 

@@ -6,9 +6,9 @@
 
 #include "config/config_paths.h"
 #include "config/language_table.h"
-#include "patch/file_io.h"
-#include "patch/path_util.h"
-#include "patch/working_folders.h"
+#include "files/file_io.h"
+#include "files/path_util.h"
+#include "files/working_folders.h"
 
 namespace zrn {
 namespace {

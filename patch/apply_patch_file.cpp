@@ -10,7 +10,7 @@
 #include <new>
 
 #include "patch/block_reader.h"
-#include "patch/exit_flag.h"
+#include "kit/base/exit_flag.h"
 #include "patch/patch_format.h"
 #include "patch/patch_payload.h"
 #include "platform/unique_fd.h"

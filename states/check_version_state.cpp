@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "patch/file_io.h"
+#include "files/file_io.h"
 #include "states/apply_list.h"
 #include "states/download_files_state.h"
 #include "states/enter_game_state.h"

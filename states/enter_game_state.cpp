@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "patch/file_io.h"
-#include "patch/md5.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/md5.h"
+#include "files/path_util.h"
 #include "states/gate_answer.h"
 #include "states/mode_files.h"
 #include "states/pre_download_rules.h"

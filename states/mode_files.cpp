@@ -1,6 +1,6 @@
 #include "states/mode_files.h"
 
-#include "patch/path_util.h"
+#include "files/path_util.h"
 #include "states/state_names.h"
 
 namespace zrn::states {

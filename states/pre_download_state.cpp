@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "patch/file_io.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/path_util.h"
 #include "states/file_move.h"
 #include "states/gate_answer.h"
 #include "states/mode_files.h"

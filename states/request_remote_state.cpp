@@ -1,6 +1,6 @@
 #include "states/request_remote_state.h"
 
-#include "patch/file_io.h"
+#include "files/file_io.h"
 #include "states/check_version_state.h"
 #include "states/file_move.h"
 

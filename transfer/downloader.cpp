@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include "kit/base/thread_check.h"
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/md5.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/md5.h"
+#include "files/path_util.h"
 #include "transfer/resume_file.h"
 #include "transfer/service_addresses.h"
 #include "transfer/size_text.h"

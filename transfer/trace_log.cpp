@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "patch/path_util.h"
+#include "files/path_util.h"
 
 namespace zrn {
 

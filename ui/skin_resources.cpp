@@ -6,8 +6,8 @@
 #include "kit/base/string_table.h"
 #include "kit/ui/global_manager.h"
 #include "kit/ui/ui_constants.h"
-#include "patch/file_io.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/path_util.h"
 #include "states/mode_files.h"
 
 namespace zrn::ui {

@@ -5,8 +5,8 @@
 
 #include <chrono>
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
 #include "platform/window_receiver.h"
 #include "platform/window_registry.h"
 

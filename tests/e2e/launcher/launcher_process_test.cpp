@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "app/window_messages.h"
-#include "patch/file_io.h"
-#include "patch/json_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
 #include "platform/process.h"
 #include "platform/window_registry.h"
 #include "tests/support/eventually.h"

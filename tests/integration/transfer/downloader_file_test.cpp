@@ -8,9 +8,9 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/md5.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/md5.h"
 #include "tests/integration/transfer/transfer_doubles.h"
 #include "tests/support/fault_server.h"
 #include "transfer/resume_file.h"

@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <map>
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/path_util.h"
 #include "platform/process.h"
 #include "platform/window_registry.h"
 #include "tests/support/eventually.h"

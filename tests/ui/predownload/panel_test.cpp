@@ -7,7 +7,7 @@
 #include "kit/ui/label.h"
 #include "kit/ui/progress.h"
 #include "kit/ui/tab_box.h"
-#include "patch/file_io.h"
+#include "files/file_io.h"
 #include "states/state_names.h"
 #include "tests/ui/predownload/predownload_fixture.h"
 #include "ui/msg_box.h"

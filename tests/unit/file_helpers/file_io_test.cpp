@@ -1,11 +1,11 @@
-#include "patch/file_io.h"
+#include "files/file_io.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "patch/identity.h"
-#include "patch/json_util.h"
-#include "patch/md5.h"
+#include "telemetry/identity.h"
+#include "files/json_util.h"
+#include "files/md5.h"
 #include "tests/support/temp_folder.h"
 
 namespace zrn {

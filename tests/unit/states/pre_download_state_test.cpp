@@ -3,9 +3,9 @@
 // for, stored, shown to the player and told to the game.
 #include <gtest/gtest.h>
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/md5.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/md5.h"
 #include "states/enter_game_state.h"
 #include "states/pre_download_rules.h"
 #include "states/pre_download_state.h"

@@ -2,7 +2,7 @@
 // answers it gives without touching the network.
 #include <gtest/gtest.h>
 
-#include "patch/file_io.h"
+#include "files/file_io.h"
 #include "tests/integration/transfer/transfer_doubles.h"
 #include "transfer/transfer_names.h"
 

@@ -1,12 +1,12 @@
-#include "patch/post_update_steps.h"
+#include "selfupdate/post_update_steps.h"
 
 #include <chrono>
 #include <thread>
 #include <vector>
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/path_util.h"
 #include "platform/fonts.h"
 #include "platform/named_lock.h"
 
