@@ -7,7 +7,7 @@
 #include "app/main_thread.h"
 #include "app/main_window_endpoint.h"
 #include "app/shutdown_signals.h"
-#include "app/window_messages.h"
+#include "platform/window_messages.h"
 #include "kit/base/thread_manager.h"
 #include "selfupdate/font_installer.h"
 #include "platform/fonts.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "app/misc_thread.h"
-#include "app/window_messages.h"
+#include "platform/window_messages.h"
 #include "config/config_names.h"
 #include "config/config_paths.h"
 #include "config/settings_startup.h"
@@ -36,7 +36,6 @@ using states::JoinPath;
 
 // A hung game must not hold the worker longer than this per message.
 constexpr std::chrono::milliseconds kGameAnswerTimeout(1000);
-constexpr uint32_t kMsgConfigReloaded = 2225;
 constexpr char kRestartProgram[] = "./launcher.exe";
 constexpr kit::Micros kReapPeriod = 1000000;
 
@@ -546,7 +545,7 @@ void LauncherContext::GameFolderChanged() {
   PostToWorker([this] {
     data_.gamePath = GamePath();
     ReadGameVersion();
-    NotifyUi(states::kMsgStateEntered, 0, 0);
+    NotifyUi(kMsgRefreshMainWindow, 0, 0);
   });
 }
 

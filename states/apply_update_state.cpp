@@ -51,7 +51,7 @@ void WriteOrRemoveList(const std::string& path, const std::vector<std::string>& 
 }  // namespace
 
 void ApplyUpdateState::Enter(State* /*previous*/) {
-  host_.NotifyUi(kMsgStateEntered, 0, 0);
+  host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
   result_ = kWorking;
   SetExitRequested(false);
   const std::string refusedPath = JoinPath(data().folders.update, kPatchRefusedFile);

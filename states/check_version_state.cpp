@@ -11,7 +11,7 @@
 namespace zrn::states {
 
 void CheckVersionState::Enter(State* /*previous*/) {
-  host_.NotifyUi(kMsgStateEntered, 0, 0);
+  host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
   stale_.clear();
   VersionMap& update = data().Map(files_.updateKey);
   Diff(&data().Map(files_.localKey), data().Map(files_.remoteKey), &update, &stale_);

@@ -14,7 +14,7 @@
 namespace zrn::states {
 
 void DownloadFilesState::Enter(State* /*previous*/) {
-  host_.NotifyUi(kMsgStateEntered, 0, 0);
+  host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
   result_ = kWorking;
   transfers().UseDownloadMirrors();
   transfers().CancelAll(transfer::kModeUpdate);

@@ -30,7 +30,7 @@ constexpr size_t kHashLookAhead = 256;
 
 void PrepareState::Enter(State* /*previous*/) {
   PausePreDownload();
-  host_.NotifyUi(kMsgStateEntered, 0, 0);
+  host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
   hashQueue_.clear();
   hashTotal_ = 0;
   if (gameMode()) {

@@ -7,7 +7,7 @@
 namespace zrn::states {
 
 void RequestRemoteState::Enter(State* /*previous*/) {
-  host_.NotifyUi(kMsgStateEntered, 0, 0);
+  host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
   result_ = kWorking;
   transfers().UseDownloadMirrors();
   transfers().DownloadMemory(files_.remoteMapName, kTypeRequestRemote);

@@ -451,7 +451,7 @@ void Downloader::TogglePause() {
   }
   paused_ = true;
   for (const TaskPtr& task : working_) curl_easy_pause(task->easy, CURLPAUSE_ALL);
-  Notify(kMsgPause, 0, 1);
+  Notify(kMsgDownloadPaused, 0, 1);
   ReportSpeedAndSize(kTagPause);
   ReportTransferSummary(kActionPause, kEventPause);
 }
@@ -470,7 +470,7 @@ void Downloader::Resume() {
     telemetry_->SendDetailRecord(kActionContinue, "", "", "");
     telemetry_->SendAttributionEvent(kEventContinue, "", "", "");
   }
-  Notify(kMsgPause, 0, 0);
+  Notify(kMsgDownloadPaused, 0, 0);
 }
 
 void Downloader::CancelAll(int32_t mode) {
@@ -534,14 +534,14 @@ void Downloader::AddSpeedSample(double bytesPerSecond) {
   }
   highestSpeed_ = std::max(highestSpeed_, speed);
   downloadedSnapshot_ = downloadedBytes_;
-  Notify(kMsgSpeed, secondsLeft, speed);
+  Notify(kMsgDownloadSpeed, secondsLeft, speed);
 }
 
 void Downloader::AddDownloaded(int64_t delta) {
   downloadedBytes_ = std::max<int64_t>(0, downloadedBytes_ + delta);
   if (paused_) return;
   if (ElapsedAtLeast(now_, lastProgressNotice_, kNoticeIntervalMs) || downloadedBytes_ >= totalBytes_) {
-    Notify(kMsgProgress, totalBytes_, downloadedBytes_);
+    Notify(kMsgDownloadProgress, totalBytes_, downloadedBytes_);
     lastProgressNotice_ = now_;
   }
 }

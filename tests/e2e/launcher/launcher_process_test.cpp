@@ -7,7 +7,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/window_messages.h"
+#include "platform/window_messages.h"
 #include "files/file_io.h"
 #include "files/json_util.h"
 #include "platform/process.h"

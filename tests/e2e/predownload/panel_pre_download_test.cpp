@@ -133,8 +133,8 @@ TEST_F(PanelPreDownload, StartedFromThePanelItCompletesAndTheUpdateFetchesNothin
   // The transfer engine's numbers reached the download page while the files came.
   EXPECT_GT(DownloadPage()->total(), 0);
   EXPECT_TRUE(FileExists(folder + "/" + Md5Hex(ReleaseNext()["ZERATHYN_Data/level1"])));
-  EXPECT_TRUE(game_->WaitFor(kMsgGameStatus, 0, kGameStatusRunning)) << "the files' start was announced";
-  EXPECT_TRUE(game_->WaitFor(kMsgGameStatus, 0, kGameStatusComplete));
+  EXPECT_TRUE(game_->WaitFor(kMsgPreDownloadStatus, 0, kGameStatusRunning)) << "the files' start was announced";
+  EXPECT_TRUE(game_->WaitFor(kMsgPreDownloadStatus, 0, kGameStatusComplete));
 
   const size_t fetched = FileRequests();
   EXPECT_GT(fetched, 0u);

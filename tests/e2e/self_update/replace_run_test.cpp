@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/window_messages.h"
+#include "platform/window_messages.h"
 #include "files/file_io.h"
 #include "files/json_util.h"
 #include "selfupdate/post_update_steps.h"

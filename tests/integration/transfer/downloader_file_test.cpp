@@ -313,16 +313,16 @@ TEST_F(HeldDownloadTest, PauseHoldsNoticesAndResumeStartsStatisticsOver) {
   ui_.messages.clear();
   server_.ReleaseHeld();
   for (int i = 0; i < 50; ++i) downloader_.Pump();
-  EXPECT_TRUE(ui_.Only(kMsgProgress).empty());
-  EXPECT_TRUE(ui_.Only(kMsgSpeed).empty());
+  EXPECT_TRUE(ui_.Only(kMsgDownloadProgress).empty());
+  EXPECT_TRUE(ui_.Only(kMsgDownloadSpeed).empty());
   EXPECT_EQ(downloader_.waitingCount(), 1u);  // nothing new starts while paused
   EXPECT_TRUE(server_.RequestsFor("later.bin").empty());
   downloader_.TogglePause();
-  EXPECT_EQ(ui_.Only(kMsgPause), (std::vector<UiMessage>{{kMsgPause, 0, 0}}));
+  EXPECT_EQ(ui_.Only(kMsgDownloadPaused), (std::vector<UiMessage>{{kMsgDownloadPaused, 0, 0}}));
   EXPECT_EQ(downloader_.currentSpeed(), 0);
   ASSERT_TRUE(PumpUntilOutcomes(2));
   EXPECT_EQ(Local("h.bin"), bytes);
-  EXPECT_FALSE(ui_.Only(kMsgProgress).empty());
+  EXPECT_FALSE(ui_.Only(kMsgDownloadProgress).empty());
 }
 
 TEST_F(HeldDownloadTest, CancelAllIsSilentKeepsProgressAndALaterRequestResumes) {

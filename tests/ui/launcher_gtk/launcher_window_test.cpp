@@ -26,6 +26,7 @@
 #include "tests/support/started_game.h"
 #include "tests/support/temp_folder.h"
 #include "tools/publish/gate_writer.h"
+#include "platform/window_messages.h"
 
 namespace zrn::test {
 namespace {
@@ -36,8 +37,6 @@ using tools::XScreen;
 using tools::XWindowGeometry;
 
 constexpr char kMainWindowProperty[] = "_ZRN_LAUNCHER_";
-constexpr uint32_t kMsgCommand = 0x0111;  // what a tray menu item sends
-constexpr uint32_t kMsgExit = 2028;        // the tray menu's "exit" item
 
 class LauncherWindow : public ::testing::Test {
  protected:

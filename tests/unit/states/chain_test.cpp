@@ -579,7 +579,7 @@ TEST_F(ChainTest, EnterGameStartsTheGameWithTheMapDigestAndHandOverFiles) {
   EXPECT_EQ(Read("game/save/gid.txt"), "install-1");
   EXPECT_EQ(Read("game/save/TransToGame"), "{\"a\": 1}");
   EXPECT_FALSE(Exists("save/gid.txt"));
-  EXPECT_TRUE(host_.Sent(kMsgGameStarting, 0, 0));
+  EXPECT_TRUE(host_.Sent(kMsgHideMainWindow, 0, 0));
   EXPECT_FALSE(host_.first);
 }
 
