@@ -9,6 +9,7 @@
 #include "app/misc_thread.h"
 #include "platform/window_messages.h"
 #include "config/config_names.h"
+#include "kit/base/thread_check.h"
 #include "config/config_paths.h"
 #include "config/settings_startup.h"
 #include "config/user_locale.h"
@@ -49,6 +50,7 @@ LauncherContext& LauncherContext::Instance() {
 LauncherContext::LauncherContext(Downloader& downloader)
     : downloader_(downloader), port_(std::make_unique<states::DownloaderPort>(downloader, machine_)) {
   data_.ResetVersionMaps();
+  machine_.SetTrace([this](const std::string& line) { downloader_.WriteTrace(line); });
 }
 
 LauncherContext::~LauncherContext() { machine_.Clear(); }
@@ -84,6 +86,7 @@ WorkerHooks LauncherContext::MakeWorkerHooks() {
 }
 
 void LauncherContext::OnWorkerStart() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   DownloaderConfig config;
   config.saveFolder = saveFolder_;
   config.gateUrls = gate_.GateURLs;
@@ -110,12 +113,14 @@ void LauncherContext::OnWorkerStart() {
 }
 
 void LauncherContext::OnWorkerStop() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   downloader_.Shutdown();
   machine_.Clear();
   data_.versionMaps.clear();
 }
 
 void LauncherContext::Tick() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   if (!stateMachineStarted_) {
     stateMachineStarted_ = true;
     SetState(std::make_unique<states::PrepareState>(*this, states::kLauncherMode));
@@ -128,6 +133,7 @@ void LauncherContext::Tick() {
 }
 
 kit::Micros LauncherContext::NextTickDue() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   if (!stateMachineStarted_ || port_->IsBusy()) return WorkerTick::kPeriod;
   kit::Micros due = machine_.NextUpdateDue(NowMs());
   due = due < 0 ? WorkerTick::kSleep : std::max<kit::Micros>(WorkerTick::kPeriod, due * 1000);
@@ -137,6 +143,7 @@ kit::Micros LauncherContext::NextTickDue() {
 }
 
 void LauncherContext::AfterWorker() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadUi);
   const bool pending = data_.launcherExeUpdatePending || data_.browserUpdatePending || data_.fontUpdatePending;
   // One replace run handles the hand-over lists, whoever asked for it.
   if (restartRequested_) {
@@ -148,6 +155,7 @@ void LauncherContext::AfterWorker() {
 }
 
 void LauncherContext::SetMainWindow(int64_t handle, MainWindowHandler handler) {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadUi);
   mainWindow_ = handle;
   mainWindowHandler_ = handle != 0 ? std::move(handler) : MainWindowHandler();
 }
@@ -169,9 +177,13 @@ void LauncherContext::PostToWorker(std::function<void()> task) {
   kit::ThreadManager::PostTask(kit::kThreadWorker, std::move(task));
 }
 
-void LauncherContext::SetState(std::unique_ptr<states::State> state) { machine_.SetState(std::move(state)); }
+void LauncherContext::SetState(std::unique_ptr<states::State> state) {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
+  machine_.SetState(std::move(state));
+}
 
 void LauncherContext::RefreshSnapshot() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   currentType_ = machine_.currentType();
   ChainSnapshot next;
   if (states::State* current = machine_.current()) {
@@ -504,6 +516,7 @@ bool LauncherContext::GameUpdateAvailable() const {
 bool LauncherContext::IsGameRunning() const { return states::IsGameRunning(); }
 
 bool LauncherContext::ActivateGameWindow() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadUi);
   int64_t window = 0;
   {
     std::lock_guard<std::mutex> guard(lock_);

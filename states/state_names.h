@@ -22,6 +22,22 @@ inline constexpr int32_t kTypeEnterGame = 7;
 inline constexpr int32_t kTypeException = 8;
 inline constexpr int32_t kTypePreDownload = 9;
 
+// A state type's name as the trace log shows it ("Prepare"); "None" for none.
+[[nodiscard]] constexpr const char* StateTypeName(int32_t type) {
+  switch (type) {
+    case kTypePrepare: return "Prepare";
+    case kTypeRequestRemote: return "RequestRemote";
+    case kTypeCheckVersion: return "CheckVersion";
+    case kTypeRequestPatch: return "RequestPatch";
+    case kTypeDownloadFiles: return "DownloadFiles";
+    case kTypeApplyUpdate: return "ApplyUpdate";
+    case kTypeEnterGame: return "EnterGame";
+    case kTypeException: return "Exception";
+    case kTypePreDownload: return "PreDownload";
+    default: return "None";
+  }
+}
+
 // Modes of a chain.
 inline constexpr int32_t kLauncherMode = 0;
 inline constexpr int32_t kGameMode = 1;

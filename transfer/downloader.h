@@ -93,9 +93,10 @@ class Downloader {
   // Sends the first record of the first non-empty queue (in address order).
   void SendQueuedPost();
 
-  // Waits up to 5 ms for the network, then moves bytes, finishes transfers
-  // and starts waiting ones (sending their requests at once), pass after pass
-  // while the network keeps answering, for at most about 2 ms.
+  // Waits up to 5 ms at a time for the network, then moves bytes, finishes
+  // transfers and starts waiting ones (sending their requests at once), pass
+  // after pass while transfers run, unpaused, for at most kPumpBudgetUs
+  // (20 ms); returns at once when nothing is queued or running.
   void Pump();
   // Drops every transfer without callbacks (their resume files stay), resets
   // the progress and selects the speed-cap mode for the next job.

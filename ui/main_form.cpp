@@ -5,6 +5,7 @@
 
 #include "config/common_config.h"
 #include "config/language_table.h"
+#include "kit/base/thread_check.h"
 #include "kit/base/thread_manager.h"
 #include "kit/ui/browser_control.h"
 #include "kit/ui/global_manager.h"
@@ -79,6 +80,7 @@ std::string MainForm::skinFile() const { return kSkinFile; }
 // --- set-up
 
 void MainForm::InitWindow() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadUi);
   SetUpIcon();
   if (auto* root = dynamic_cast<kit::ui::Box*>(this->root())) {
     root->AttachBubbledEvent(kit::ui::EventType::kClick, [this](const EventArgs& args) {
@@ -225,6 +227,7 @@ void MainForm::SetUpTray() {
 // --- messages
 
 int64_t MainForm::HandleMessage(uint32_t message, int64_t wParam, int64_t lParam, bool& handled) {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadUi);
   handled = true;
   switch (message) {
     case kMsgTray:
