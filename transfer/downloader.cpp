@@ -314,7 +314,8 @@ bool Downloader::Start(TransferTask& task) {
 }
 
 bool Downloader::AttachTask(TransferTask& task) {
-  if (task.mirrorIndex < 0 || static_cast<size_t>(task.mirrorIndex) >= mirrors_.size()) {
+  const std::vector<std::string>& mirrors = *task.mirrors;
+  if (task.mirrorIndex < 0 || static_cast<size_t>(task.mirrorIndex) >= mirrors.size()) {
     std::snprintf(task.errorText, sizeof task.errorText, "no mirror %d", task.mirrorIndex);
     return false;
   }
@@ -323,7 +324,7 @@ bool Downloader::AttachTask(TransferTask& task) {
     std::snprintf(task.errorText, sizeof task.errorText, "%s", kMsgStartFailed);
     return false;
   }
-  std::string address = JoinAddress(mirrors_[task.mirrorIndex], task.path);
+  std::string address = JoinAddress(mirrors[task.mirrorIndex], task.path);
   if (settings_ != nullptr && settings_->UseWebExtraParam()) address += "?t=" + std::to_string(now_);
   const std::string range = RangeText(task.nextPosition, task.segmentEnd);
   const int64_t cap = SpeedCap();
@@ -379,7 +380,7 @@ bool Downloader::CountAttempt(TransferTask& task) const {
     task.attempts = 0;
     task.mirrorIndex += 1;
   }
-  return task.mirrorIndex >= 0 && static_cast<size_t>(task.mirrorIndex) < mirrors_.size();
+  return task.mirrorIndex >= 0 && static_cast<size_t>(task.mirrorIndex) < task.mirrors->size();
 }
 
 void Downloader::RetryOrFail(TaskPtr task, int32_t code, const std::string& message, bool traceFailure) {
@@ -566,10 +567,17 @@ void Downloader::DownloadFile(const std::string& path, const std::string& file, 
                               DoneCallback onDone, SpeedCallback onSpeed, int32_t id, int32_t firstAttempts,
                               int32_t firstMirrorIndex) {
   ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
+  DownloadFileFrom(std::make_shared<const std::vector<std::string>>(mirrors_), path, file, md5, size,
+                   std::move(onDone), std::move(onSpeed), id, firstAttempts, firstMirrorIndex);
+}
+
+void Downloader::DownloadFileFrom(const MirrorList& mirrors, const std::string& path, const std::string& file,
+                                  const std::string& md5, int64_t size, DoneCallback onDone, SpeedCallback onSpeed,
+                                  int32_t id, int32_t firstAttempts, int32_t firstMirrorIndex) {
   auto answer = [&](int32_t code, const std::string& message) {
     if (onDone) onDone(id, code, path, message);
   };
-  if (mirrors_.empty()) return answer(kCodeFailed, kMsgNoFileMirror);
+  if (mirrors->empty()) return answer(kCodeFailed, kMsgNoFileMirror);
   if (file.empty() || HasParentComponent(file)) return answer(kCodeStartFailed, kMsgBadTarget + file);
   if (size <= 0) {
     if (!CompleteEmptyFile(file)) {
@@ -582,7 +590,7 @@ void Downloader::DownloadFile(const std::string& path, const std::string& file, 
   WithdrawSaves(file);
   if (segments_.erase(file) > 0) ForgetHash(file);
   auto queue = [&](const Segment& segment) {
-    QueueTask(path, file, md5, size, onDone, onSpeed, id, firstAttempts, firstMirrorIndex, segment);
+    QueueTask(mirrors, path, file, md5, size, onDone, onSpeed, id, firstAttempts, firstMirrorIndex, segment);
   };
   if (md5.empty()) return queue({0, 0, size - 1});
 
@@ -618,11 +626,13 @@ bool Downloader::ResumeFileMatches(const std::string& file, const std::string& m
   return ResumeFile::Matches(file, md5);
 }
 
-void Downloader::QueueTask(const std::string& path, const std::string& file, const std::string& md5, int64_t size,
-                           const DoneCallback& onDone, const SpeedCallback& onSpeed, int32_t id, int32_t attempts,
-                           int32_t mirrorIndex, const Segment& segment) {
+void Downloader::QueueTask(const MirrorList& mirrors, const std::string& path, const std::string& file,
+                           const std::string& md5, int64_t size, const DoneCallback& onDone,
+                           const SpeedCallback& onSpeed, int32_t id, int32_t attempts, int32_t mirrorIndex,
+                           const Segment& segment) {
   auto task = std::make_unique<TransferTask>();
   task->owner = this;
+  task->mirrors = mirrors;
   task->path = path;
   task->file = file;
   task->md5 = md5;
@@ -706,8 +716,8 @@ void Downloader::RestartFile(TaskPtr task) {
   }
   WithdrawSaves(task->file);
   ResumeFile::Discard(task->file);
-  DownloadFile(task->path, task->file, task->md5, task->fileSize, task->onDone, task->onSpeed, task->id,
-               task->attempts, task->mirrorIndex);
+  DownloadFileFrom(task->mirrors, task->path, task->file, task->md5, task->fileSize, task->onDone, task->onSpeed,
+                   task->id, task->attempts, task->mirrorIndex);
   AddDownloaded(-task->fileSize);
   Finish(std::move(task), kCodeOk, kReleaseReplace, false);
 }

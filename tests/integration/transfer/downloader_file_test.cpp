@@ -182,6 +182,31 @@ TEST_F(DownloadFileTest, CorruptFirstMirrorIsRestartedOnTheNext) {
   EXPECT_EQ(downloader_.downloadedBytes(), 6000);
 }
 
+TEST_F(DownloadFileTest, QueuedFileKeepsTheMirrorsItWasQueuedWith) {
+  const std::string bytes = Serve("q.bin", 4000);
+  Download("q.bin", Md5Hex(bytes), bytes.size());
+  downloader_.SetMirrors({second_.BaseUrl()});  // another state's request before the file starts
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeOk);
+  EXPECT_EQ(Local("q.bin"), bytes);
+  EXPECT_EQ(server_.RequestsFor("q.bin").size(), 1u);
+  EXPECT_TRUE(second_.RequestsFor("q.bin").empty());
+}
+
+TEST_F(DownloadFileTest, RestartedFileWalksTheMirrorsItWasQueuedWith) {
+  const std::string bytes = SeededBytes(6000, 1);
+  server_.SetFile("r.bin", SeededBytes(6000, 2));
+  second_.SetFile("r.bin", bytes);
+  downloader_.SetMirrors({server_.BaseUrl(), second_.BaseUrl()});
+  Download("r.bin", Md5Hex(bytes), bytes.size());
+  downloader_.SetMirrors({server_.BaseUrl()});  // a later list without the good mirror
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeOk);
+  EXPECT_EQ(Local("r.bin"), bytes);
+  EXPECT_EQ(server_.RequestsFor("r.bin").size(), 3u);
+  EXPECT_EQ(second_.RequestsFor("r.bin").size(), 1u);
+}
+
 TEST_F(DownloadFileTest, TwoFailingMirrorsGiveThreeAttemptsEachThenResultAndStatus) {
   server_.AddFault("f.bin", {.kind = Fault::Kind::kStatus, .status = 500, .body = "<html>busy</html>"});
   second_.AddFault("f.bin", {.kind = Fault::Kind::kStatus, .status = 404, .body = "<html>not here</html>"});
