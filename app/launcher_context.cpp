@@ -7,33 +7,31 @@
 #include <utility>
 
 #include "app/misc_thread.h"
-#include "platform/window_messages.h"
 #include "config/config_names.h"
-#include "kit/base/thread_check.h"
 #include "config/config_paths.h"
 #include "config/settings_startup.h"
 #include "config/user_locale.h"
-#include "kit/base/thread_manager.h"
 #include "files/file_io.h"
-#include "telemetry/identity.h"
 #include "files/path_util.h"
-#include "selfupdate/self_replace.h"
+#include "kit/base/thread_check.h"
+#include "kit/base/thread_manager.h"
 #include "platform/executable_path.h"
 #include "platform/process.h"
+#include "platform/window_messages.h"
 #include "platform/window_registry.h"
+#include "selfupdate/self_replace.h"
 #include "states/enter_game_state.h"
 #include "states/game_process.h"
 #include "states/mode_files.h"
 #include "states/pre_download_state.h"
 #include "states/prepare_state.h"
 #include "states/version_text.h"
+#include "telemetry/identity.h"
 #include "transfer/transfer_names.h"
 
 namespace zrn {
 
 namespace {
-
-using states::JoinPath;
 
 // A hung game must not hold the worker longer than this per message.
 constexpr std::chrono::milliseconds kGameAnswerTimeout(1000);

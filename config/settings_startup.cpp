@@ -36,9 +36,9 @@ std::string DefaultGamePath(const std::string& launcherFolder) {
 
 std::string ReadInstallId(const std::string& saveFolder, const std::string& gamePath) {
   std::string id;
-  if (ReadWholeFile(FileInFolder(saveFolder, kInstallIdFile), &id)) return id;
-  const std::string gameSave = FileInFolder(gamePath, kGameSaveFolder);
-  if (!gamePath.empty() && ReadWholeFile(FileInFolder(gameSave, kInstallIdFile), &id)) return id;
+  if (ReadWholeFile(JoinPath(saveFolder, kInstallIdFile), &id)) return id;
+  const std::string gameSave = JoinPath(gamePath, kGameSaveFolder);
+  if (!gamePath.empty() && ReadWholeFile(JoinPath(gameSave, kInstallIdFile), &id)) return id;
   return {};
 }
 

@@ -46,6 +46,11 @@ std::string NormalizePath(const std::string& path, bool trailing) {
   return result;
 }
 
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return NormalizePath(folder, true) + name;
+}
+
 bool SplitPath(const std::string& path, std::string* folder, std::string* name) {
   std::string normal = WithForwardSlashes(path);
   size_t last = normal.rfind('/');

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "files/file_io.h"
+#include "files/path_util.h"
 #include "states/apply_list.h"
 #include "states/download_files_state.h"
 #include "states/enter_game_state.h"

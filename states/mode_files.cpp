@@ -5,11 +5,6 @@
 
 namespace zrn::states {
 
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return NormalizePath(folder, true) + name;
-}
-
 ModeFiles ModeFiles::For(int32_t mode, const StateData& data) {
   if (mode == kLauncherMode) {
     return ModeFiles{kLocalLauncherKey, kRemoteLauncherKey, kUpdateLauncherKey, kLauncherPatchKey,

@@ -10,11 +10,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kit/base/thread_check.h"
 #include "files/file_io.h"
 #include "files/json_util.h"
 #include "files/md5.h"
 #include "files/path_util.h"
+#include "kit/base/thread_check.h"
+#include "platform/descriptor_io.h"
 #include "transfer/resume_file.h"
 #include "transfer/service_addresses.h"
 #include "transfer/size_text.h"
@@ -47,18 +48,6 @@ bool HasParentComponent(const std::string& file) {
     if (piece == "..") return true;
   }
   return false;
-}
-
-// Positioned write of all `n` bytes; false with errno set on failure.
-bool WriteAt(int fd, const char* data, size_t n, int64_t position) {
-  size_t done = 0;
-  while (done < n) {
-    const ssize_t written = ::pwrite(fd, data + done, n - done, static_cast<off_t>(position + done));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    done += static_cast<size_t>(written);
-  }
-  return true;
 }
 
 // pwrite reports a bad position through these; everything else is the write.
@@ -813,7 +802,7 @@ size_t Downloader::Receive(TransferTask& task, const char* data, size_t delivere
   // which then finds the range complete.
   const int64_t n = std::min<int64_t>(static_cast<int64_t>(delivered - skipped), task.segmentEnd - task.nextPosition + 1);
   if (n <= 0) return 0;
-  if (!WriteAt(task.fd.get(), data + skipped, static_cast<size_t>(n), task.nextPosition)) {
+  if (!platform::WriteAt(task.fd.get(), data + skipped, static_cast<size_t>(n), task.nextPosition)) {
     const int error = errno;
     WriteTrace(std::string(IsPositionError(error) ? "recv seek failed:" : "recv write failed:") + task.path + ":" +
                std::to_string(n) + ":begin:" + std::to_string(task.nextPosition) + ":end:" +
