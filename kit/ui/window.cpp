@@ -135,7 +135,7 @@ void Window::Close(int result) {
   // stack already had it on top (the host may have reported it active).
   const bool ownerBack = releasedOwner && topAfter == owner_;
   if (topAfter != nullptr && topAfter != this && (topAfter != topBefore || ownerBack)) {
-    topAfter->SendMessage(kMsgBecameTopWindow);
+    topAfter->SendMessage(zrn::kMsgBecameTopWindow);
   }
 }
 

@@ -6,11 +6,11 @@
 #include "kit/ui/input_simulator.h"
 #include "kit/ui/tab_box.h"
 #include "kit/ui/ui_constants.h"
-#include "patch/exit_flag.h"
+#include "kit/base/exit_flag.h"
 #include "kit/ui/option.h"
 #include "kit/ui/progress.h"
-#include "patch/file_io.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/path_util.h"
 #include "states/state_names.h"
 #include "tests/ui/main/main_fixture.h"
 #include "ui/msg_box.h"
@@ -30,7 +30,7 @@ class MainFormTest : public MainUiTest {
     StartWorker();
     OpenMain();
     ASSERT_TRUE(WaitForRest());
-    main_->Deliver(kMsgRefresh, 0, 0);
+    main_->Deliver(kMsgRefreshMainWindow, 0, 0);
   }
   kit::ui::HeadlessTrayIcon* Tray() const { return dynamic_cast<kit::ui::HeadlessTrayIcon*>(main_->tray()); }
   kit::ui::Button* GameButton() const { return main_->Find<kit::ui::Button>("btn_game"); }
@@ -52,14 +52,14 @@ TEST_F(MainFormTest, GameButtonFollowsTheInstallationAtRest) {
   for (const auto& c : cases) {
     DeleteFolderTree(Launcher("Zerathyn Game"));
     for (const char* file : c.files) home_.WriteFile(std::string("launcher/Zerathyn Game/") + file, "x");
-    main_->Deliver(kMsgGameButton, 0, 0);
+    main_->Deliver(kMsgGameUpdateAvailable, 0, 0);
     EXPECT_EQ(GameButton()->textId(), c.textId) << c.name;
     EXPECT_TRUE(GameButton()->enabled()) << c.name;
     EXPECT_EQ(Page(), c.page) << c.name;
   }
   // The install page shows where the game goes.
   DeleteFolderTree(Launcher("Zerathyn Game"));
-  main_->Deliver(kMsgGameButton, 0, 0);
+  main_->Deliver(kMsgGameUpdateAvailable, 0, 0);
   EXPECT_EQ(main_->Find<kit::ui::Label>("text_set_path")->DisplayText(), Launcher("Zerathyn Game"));
 }
 
@@ -84,7 +84,7 @@ TEST_F(MainFormTest, CloseHidesWithCloseToHideAndExitsWithout) {
   EXPECT_EQ(visibility_.back(), false);
   EXPECT_EQ(closed_, 0);
   // 2026 from a second start restores it.
-  main_->Deliver(kMsgShowWindow, 0, 0);
+  main_->Deliver(kMsgShowLauncher, 0, 0);
   EXPECT_TRUE(main_->IsVisible());
   EXPECT_EQ(visibility_.back(), true);
   EXPECT_EQ(main_->Find<kit::ui::Button>("btn_close")->state(), kit::ui::ControlState::kNormal);
@@ -190,7 +190,7 @@ TEST_F(MainFormTest, ClosingToTheTrayFollowsTheTrayHost) {
   const struct {
     bool host;
     uint32_t how;  // 0: the close button; else the message
-  } cases[] = {{false, 0}, {true, 0}, {false, kMsgHideWindow}, {true, kMsgHideWindow}, {false, 0}};
+  } cases[] = {{false, 0}, {true, 0}, {false, kMsgHideMainWindow}, {true, kMsgHideMainWindow}, {false, 0}};
   for (const auto& c : cases) {
     Tray()->SetAvailable(c.host);
     if (c.how == 0) InputSimulator(*main_).Click("btn_close");
@@ -199,7 +199,7 @@ TEST_F(MainFormTest, ClosingToTheTrayFollowsTheTrayHost) {
     EXPECT_EQ(closed_, 0) << what;
     EXPECT_EQ(main_->IsVisible(), !c.host) << what;
     EXPECT_EQ(main_->IsMinimized(), !c.host) << what;
-    main_->Deliver(kMsgShowWindow, 0, 0);
+    main_->Deliver(kMsgShowLauncher, 0, 0);
     ASSERT_TRUE(main_->IsVisible() && !main_->IsMinimized()) << what;
   }
 }
@@ -259,11 +259,11 @@ TEST_F(MainFormTest, TrayMenuOpensAndExits) {
   ASSERT_EQ(tray->items().size(), 2u);
   EXPECT_EQ(tray->items()[0].text, "Open Launcher");
   EXPECT_EQ(tray->items()[1].text, "Exit");
-  main_->Deliver(kMsgHideWindow, 0, 0);
+  main_->Deliver(kMsgHideMainWindow, 0, 0);
   EXPECT_FALSE(main_->IsVisible());
-  EXPECT_TRUE(tray->Choose(kMsgShowWindow));
+  EXPECT_TRUE(tray->Choose(kMsgShowLauncher));
   EXPECT_TRUE(main_->IsVisible());
-  main_->Deliver(kMsgHideWindow, 0, 0);
+  main_->Deliver(kMsgHideMainWindow, 0, 0);
   main_->Deliver(kMsgTray, 0, kTrayDoubleClick);
   EXPECT_TRUE(main_->IsVisible());
   EXPECT_TRUE(tray->Choose(kMsgExit));
