@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "patch/path_util.h"
+#include "transfer/error_detail.h"
 
 namespace zrn {
 
@@ -33,7 +34,7 @@ void TraceLog::Write(const std::string& line) const {
   if (path_.empty()) return;
   const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  WriteAll(fd, line + "\n");
+  WriteAll(fd, CutErrorDetail(line) + "\n");
   ::close(fd);
 }
 
