@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "patch/file_io.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/path_util.h"
+#include "platform/descriptor_io.h"
+#include "platform/unique_fd.h"
 
 namespace zrn::publish {
 namespace {
@@ -49,25 +51,17 @@ std::string MemoryBioText(BIO* bio) {
 
 // Creates `path` with `mode` (failing when it exists) and writes `bytes`.
 bool WriteNewFile(const std::string& path, const std::string& bytes, mode_t mode, std::string* error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) {
+  platform::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  if (!fd.valid()) {
     *error = path + ": cannot be created: " + std::strerror(errno);
     return false;
   }
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    done += static_cast<size_t>(written);
-  }
-  const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok) {
+  if (!platform::WriteAll(fd.get(), bytes.data(), bytes.size()) || ::fsync(fd.get()) != 0) {
     *error = path + ": cannot be written";
     ::unlink(path.c_str());
+    return false;
   }
-  return ok;
+  return true;
 }
 
 bool NewKeyPair(std::shared_ptr<EVP_PKEY>* key, std::string* error) {

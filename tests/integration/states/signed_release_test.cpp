@@ -11,9 +11,9 @@
 #include <functional>
 
 #include "app/launcher_context.h"
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/md5.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/md5.h"
 #include "states/state_names.h"
 #include "tests/support/launcher_worker/launcher_worker.h"
 #include "tests/support/loopback_port.h"
