@@ -9,6 +9,10 @@
 namespace kit::ui {
 namespace {
 
+// The skin's largest entries are background images of a few MiB; an entry
+// declaring more is damaged or hostile and is not read into memory.
+constexpr zip_uint64_t kMaxEntrySize = zip_uint64_t{64} << 20;
+
 std::string Normalize(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
   while (path.rfind("./", 0) == 0) path.erase(0, 2);
@@ -69,7 +73,10 @@ bool SkinReader::SetFallbackArchiveBytes(std::string bytes) {
 std::optional<std::string> SkinReader::ReadFrom(zip* archive, const std::string& name) {
   zip_stat_t stat;
   zip_stat_init(&stat);
-  if (zip_stat(archive, name.c_str(), 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) return std::nullopt;
+  if (zip_stat(archive, name.c_str(), 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0 ||
+      stat.size > kMaxEntrySize) {
+    return std::nullopt;
+  }
   zip_file_t* file = zip_fopen(archive, name.c_str(), 0);
   if (file == nullptr) return std::nullopt;
   std::string bytes(stat.size, '\0');
