@@ -3,12 +3,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <json/json.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
 #include "patch/file_io.h"
+#include "patch/json_util.h"
+#include "patch/make_version.h"
+#include "patch/md5.h"
 #include "patch/path_util.h"
 #include "patch/post_update_steps.h"
 #include "patch/working_folders.h"
@@ -29,6 +35,34 @@ bool InstallExecutable(const std::string& source, const std::string& target) {
   return chmod(source.c_str(), mode | S_IXUSR) == 0 && CopyFileReplacing(source, target);
 }
 
+// The MD5 the launcher's installed map gives its executable: the entries are
+// the members of "list" when there is one, else the top-level members.
+std::string MappedExecutableMd5(const std::string& launcherFolder) {
+  std::string text;
+  Json::Value map;
+  if (!ReadWholeFile(NormalizePath(launcherFolder, true) + kLauncherVersionMapFile, &text) ||
+      !ParseJson(text, &map) || !map.isObject()) {
+    return {};
+  }
+  const Json::Value& entries = map.isMember("list") && !map["list"].isNull() ? map["list"] : map;
+  if (!entries.isObject() || !entries[kLauncherExe].isObject()) return {};
+  const Json::Value& md5 = entries[kLauncherExe]["md5"];
+  return md5.isString() ? md5.asString() : std::string();
+}
+
+// Why `source` must not become the launcher at `target`; empty when it may:
+// it must be complete (no resume file left beside it) and be the executable
+// the installed launcher map names.
+std::string ReplacementRefusal(const std::string& source, const std::string& target) {
+  if (FileExists(source + kResumeFileSuffix)) return "its download is not complete";
+  std::string folder, name;
+  const std::string expected = MappedExecutableMd5(SplitPath(target, &folder, &name) ? folder : ".");
+  if (expected.empty()) return "the launcher map names no executable";
+  std::string actual;
+  if (!FileMd5Equals(source, expected, &actual)) return "its MD5 " + actual + " is not the map's " + expected;
+  return {};
+}
+
 }  // namespace
 
 bool SelfReplace(const std::string& restartPath, bool replaceExecutable) {
@@ -47,7 +81,17 @@ bool SelfReplace(const std::string& restartPath, bool replaceExecutable) {
 
 void FinishReplace(const std::string& source, const std::string& target, const std::string& restartPath) {
   std::this_thread::sleep_for(std::chrono::milliseconds(kReplaceWaitMs));
-  if (!source.empty() && !target.empty()) InstallExecutable(NormalizePath(source, false), NormalizePath(target, false));
+  if (!source.empty() && !target.empty()) {
+    const std::string from = NormalizePath(source, false);
+    const std::string to = NormalizePath(target, false);
+    const std::string refusal = ReplacementRefusal(from, to);
+    if (refusal.empty()) {
+      InstallExecutable(from, to);
+    } else {
+      std::fprintf(stderr, "replace: %s stays the launcher; %s is not installed: %s\n", to.c_str(), from.c_str(),
+                   refusal.c_str());
+    }
+  }
   ApplyCefUpdate();
   ApplyFontUpdate();
   if (!restartPath.empty()) {

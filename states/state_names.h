@@ -66,6 +66,8 @@ inline constexpr char kPatchRefusedFile[] = "patch_refused.txt";
 inline constexpr char kResponseFile[] = "response.txt";
 inline constexpr char kResumeSuffix[] = ".cfg";
 inline constexpr char kPatchSuffix[] = ".patch";
+// The pre-download folder inside the update folder.
+inline constexpr char kPreDownloadSubfolder[] = "predownload";
 
 // Files of the launcher and game folders.
 inline constexpr char kLauncherExe[] = "launcher.exe";
@@ -78,6 +80,10 @@ inline constexpr char kUnityResourcesSpaced[] = "ZERATHYN_Data/Resources/unity d
 inline constexpr char kCefPrefix[] = "cef";
 inline constexpr char kFontSuffix[] = ".ttf";
 inline constexpr char kCefFolder[] = "cef";
+// Names in the update folder that belong to the launcher: a game map listing
+// one would stage a file there that the launcher takes as its own.
+inline constexpr const char* kReservedUpdateNames[] = {kLauncherExe, kCefUpdateFile, kFontUpdateFile,
+                                                       kApplyListFile, kPatchRefusedFile};
 // Hashed, in this order, when the launcher's map is missing (then "cef/...").
 inline constexpr const char* kLauncherHashedFiles[] = {
     "resources.zip", "SourceHanSansCNRegular.ttf", "SourceHanSansCNBold.ttf", "Quadrat-Serial-Regular.ttf",

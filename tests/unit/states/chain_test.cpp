@@ -196,6 +196,24 @@ TEST_F(ChainTest, UnsafeServerNamesFailTheChainBeforeAnythingIsWritten) {
   EXPECT_TRUE(net().files.empty());
 }
 
+// The update folder is shared with the launcher's own update: a game map must
+// not stage a file the launcher or the replace run would take as its own.
+TEST_F(ChainTest, GameMapsNamingTheLaunchersOwnFilesAreRefusedAndTheWaitingLauncherStays) {
+  Write("update/launcher.exe", "waiting launcher");
+  for (const std::string name : {"launcher.exe", "cef_update.txt", "font_update.txt", "apply_list.txt",
+                                 "patch_refused.txt", "predownload", "predownload/1_0_1/abc", "data/big.bin.cfg"}) {
+    FakeHost host(folder_.path());
+    host.state.Map(kLocalGameKey) = {{"a.bin", {"old", 1}}, {name, {"same", 1}}};
+    host.state.Map(kRemoteGameKey) = {{"a.bin", {"new", 1}}, {name, {"same", 1}}};
+    host.machine.SetState(std::make_unique<CheckVersionState>(host, kGameMode));
+    host.machine.Update();
+    ASSERT_EQ(host.currentType(), kTypeException) << name;
+    EXPECT_EQ(host.machine.current()->errorText(), "Unsafe file name:" + name);
+    EXPECT_TRUE(host.fake().files.empty()) << name;
+  }
+  EXPECT_EQ(Read("update/launcher.exe"), "waiting launcher");
+}
+
 TEST_F(ChainTest, ApplyListOfTheSameTargetSkipsInstalledFiles) {
   struct Case {
     const char* listVersion;
