@@ -107,10 +107,15 @@ void ApplyUpdateState::Update() {
 void ApplyUpdateState::RunGameSlice() {
   const bool usePatches = UsePatches();
   const uint32_t start = host_.NowMs();
-  while (!pending_.empty() && host_.NowMs() - start < kApplySliceMs) {
+  // Once the user exits, the files still pending wait for the next start.
+  while (!pending_.empty() && !ExitRequested() && host_.NowMs() - start < kApplySliceMs) {
     const std::string name = pending_.front();
     pending_.pop_front();
     const std::string failure = ApplyGameFile(name, usePatches);
+    if (!failure.empty() && ExitRequested()) {
+      pending_.push_front(name);
+      break;
+    }
     if (!failure.empty()) {
       failed_.push_back(failure);
       continue;
@@ -166,6 +171,11 @@ int32_t ApplyUpdateState::ApplyPatchChecked(const std::string& name, const std::
   auto expected = update.find(name);
   if (code == 0 && (expected == update.end() || !FileMd5Equals(source, expected->second.md5))) {
     code = kPatchedMd5Code;
+  }
+  if (code != 0 && ExitRequested()) {
+    // Cut off, not refused: the patch and the old file stay for the next start.
+    RemoveFile(source);
+    return kPatchInterruptedCode;
   }
   if (code != 0) {
     RemoveFile(source);

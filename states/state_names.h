@@ -148,6 +148,8 @@ inline constexpr size_t kLongAnswer = 128;
 inline constexpr int32_t kInMemoryPatchCode = 10000;
 // Failure code of a patched file whose MD5 is not the server's.
 inline constexpr int32_t kPatchedMd5Code = 10001;
+// Failure code of a patch cut off by the user's exit: it is applied again next start.
+inline constexpr int32_t kPatchInterruptedCode = 10002;
 
 // Texts of pre-download failures.
 inline constexpr char kPreDlcRequest[] = "PreDlc Request:";

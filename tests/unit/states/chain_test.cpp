@@ -4,6 +4,7 @@
 
 #include "patch/file_io.h"
 #include "patch/json_util.h"
+#include "patch/exit_flag.h"
 #include "patch/md5.h"
 #include "patch/path_util.h"
 #include "states/apply_update_state.h"
@@ -428,6 +429,71 @@ TEST_F(ChainTest, AFailingPatchKeepsTheOldFileAndIsFetchedWholeNextTime) {
   EXPECT_EQ(list.fileList, std::vector<std::string>{"b.bin"});
   host_.machine.Update();
   EXPECT_EQ(host_.currentType(), kTypeException);
+}
+
+// Quitting in the middle of the patches is no refusal: the cut-off patch and
+// every later one stay beside their old files, only the partial output goes,
+// and the next start applies them without fetching anything whole.
+TEST_F(ChainTest, AnExitDuringThePatchesKeepsThemForTheNextStart) {
+  constexpr int kFiles = 20;
+  VersionMap update, patches, local;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "f" + std::to_string(i + 10) + ".bin";
+    const std::string oldBytes = "old contents of " + name, newBytes = "new contents of " + name + " and more";
+    std::string patch, error;
+    ASSERT_TRUE(publish::CreatePatchBytes(oldBytes, newBytes, &patch, &error)) << error;
+    Write("game/" + name, oldBytes);
+    Write("update/" + name + ".patch", patch);
+    update[name] = {Md5Hex(newBytes), static_cast<int32_t>(newBytes.size())};
+    patches[name] = {Md5Hex(patch), static_cast<int32_t>(patch.size())};
+    local[name] = {Md5Hex(oldBytes), static_cast<int32_t>(oldBytes.size())};
+  }
+  Write("game/tmp_version_map.txt", R"({"version": {"md5": "1_0_1"}})");
+  auto prepare = [&](FakeHost& host) {
+    host.state.targetGameVersion = "1_0_1";
+    host.state.localGameVersion = "1_0_0";
+    host.state.patchOption = 2;
+    host.state.Map(kGamePatchKey) = patches;
+  };
+  prepare(host_);
+  host_.state.Map(kUpdateGameKey) = update;
+  int looks = 0;
+  host_.onClock = [&] {
+    if (++looks == 10) SetExitRequested(true);  // the player quits during the ninth patch
+  };
+  Start(std::make_unique<ApplyUpdateState>(host_, kGameMode));
+  host_.RunTicks(3);
+  host_.machine.Clear();
+  SetExitRequested(false);
+  EXPECT_FALSE(Exists("update/patch_refused.txt"));
+  int applied = 0;
+  for (const auto& [name, entry] : update) {
+    if (Exists("update/" + name + ".patch")) {
+      EXPECT_EQ(Md5Hex(Read("game/" + name)), local[name].md5) << name;
+      EXPECT_FALSE(Exists("update/" + name)) << "no partial output of " << name;
+    } else {
+      EXPECT_EQ(Md5Hex(Read("game/" + name)), entry.md5) << name;
+      ++applied;
+    }
+  }
+  ASSERT_EQ(applied, 8);
+
+  FakeHost next(folder_.path());
+  prepare(next);
+  next.state.Map(kLocalGameKey) = local;
+  next.state.Map(kRemoteGameKey) = update;
+  next.machine.SetState(std::make_unique<CheckVersionState>(next, kGameMode));
+  next.machine.Update();
+  next.state.Map(kGamePatchKey) = patches;  // the patch list, as the server answers it
+  next.machine.SetState(std::make_unique<DownloadFilesState>(next, kGameMode));
+  ASSERT_EQ(next.fake().files.size(), static_cast<size_t>(kFiles - applied));
+  for (const FileRequest& request : next.fake().files) {
+    EXPECT_NE(request.file.find(".patch"), std::string::npos) << request.file << " is fetched whole";
+    next.machine.DeliverFileDone(kTypeDownloadFiles, 0, request.path, "");
+  }
+  next.RunTicks(3);
+  EXPECT_EQ(next.currentType(), kTypeEnterGame);
+  for (const auto& [name, entry] : update) EXPECT_EQ(Md5Hex(Read("game/" + name)), entry.md5) << name;
 }
 
 TEST_F(ChainTest, LauncherApplyStagesWhatCannotBeReplacedWhileRunning) {
