@@ -31,6 +31,9 @@ std::string CheckVersionState::MapError() {
   std::string name = FirstUnsafeName(data().Map(files_.updateKey));
   if (name.empty() && gameMode()) name = FirstReservedName(data().Map(files_.remoteKey));
   if (!name.empty()) return kUnsafeName + name;
+  // An entry without an MD5 could never be verified.
+  name = FirstEntryWithoutMd5(data().Map(files_.remoteKey));
+  if (!name.empty()) return kEntryWithoutMd5 + name;
   return {};
 }
 

@@ -140,4 +140,11 @@ std::string FirstReservedName(const VersionMap& map) {
   return {};
 }
 
+std::string FirstEntryWithoutMd5(const VersionMap& map) {
+  for (const auto& [name, entry] : map) {
+    if (name != kVersionEntry && (entry.md5.empty() || entry.size < 0)) return name;
+  }
+  return {};
+}
+
 }  // namespace zrn::states

@@ -59,4 +59,8 @@ void Diff(VersionMap* local, const VersionMap& remote, VersionMap* update, std::
 // empty when there is none.
 [[nodiscard]] std::string FirstReservedName(const VersionMap& map);
 
+// The first file entry whose MD5 is empty or whose size is negative: nothing
+// could prove such a file; empty when there is none.
+[[nodiscard]] std::string FirstEntryWithoutMd5(const VersionMap& map);
+
 }  // namespace zrn::states

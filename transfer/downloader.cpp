@@ -572,11 +572,13 @@ void Downloader::DownloadFile(const std::string& path, const std::string& file, 
   if (mirrors_.empty()) return answer(kCodeFailed, kMsgNoFileMirror);
   if (file.empty() || HasParentComponent(file)) return answer(kCodeStartFailed, kMsgBadTarget + file);
   if (size <= 0) {
-    if (!CompleteEmptyFile(file)) {
+    if (size < 0 || !CompleteEmptyFile(file)) {
       char message[CURL_ERROR_SIZE];
-      std::snprintf(message, sizeof message, "open:(%s) failed,errno:%d", file.c_str(), errno);
+      std::snprintf(message, sizeof message, "open:(%s) failed,errno:%d", file.c_str(), size < 0 ? EINVAL : errno);
       return answer(kCodeStartFailed, message);
     }
+    // An empty entry is an empty file, held to its MD5 like any other.
+    if (!md5.empty() && md5 != Md5Hex("")) return answer(kCodeMd5Failed, kMsgMd5Error);
     return answer(kCodeOk, "");
   }
   WithdrawSaves(file);
@@ -640,9 +642,8 @@ void Downloader::QueueTask(const std::string& path, const std::string& file, con
 }
 
 bool Downloader::CompleteEmptyFile(const std::string& file) {
-  if (FileExists(file)) return true;
   EnsureFolderOf(file);
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   ::close(fd);
   return true;

@@ -136,6 +136,30 @@ TEST_F(DownloadFileTest, PresentAndCorrectFileCompletesWithoutRequest) {
   EXPECT_TRUE(server_.Requests().empty());
 }
 
+// A zero-size entry is an empty file: whatever lies there is emptied and the
+// result is held to the entry's MD5, with no request.
+TEST_F(DownloadFileTest, ZeroSizeEntryIsAnEmptyFileCheckedByItsMd5) {
+  struct Case {
+    const char* what;
+    const char* present;  // nullptr: no file there
+    std::string md5;
+    int32_t code;
+  };
+  const Case cases[] = {{"missing", nullptr, Md5Hex(""), kCodeOk},
+                        {"left-over bytes", "stale bytes", Md5Hex(""), kCodeOk},
+                        {"map names other bytes", "stale bytes", Md5Hex("stale bytes"), kCodeMd5Failed}};
+  int32_t id = 0;
+  for (const Case& c : cases) {
+    const std::string name = "empty" + std::to_string(++id) + ".bin";
+    if (c.present != nullptr) temp_.WriteFile("game/" + name, c.present);
+    Download(name, c.md5, 0, id);
+    ASSERT_EQ(outcomes_.size(), static_cast<size_t>(id)) << c.what;
+    EXPECT_EQ(outcomes_.back().code, c.code) << c.what;
+    EXPECT_EQ(Local(name), "") << c.what;
+  }
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
 TEST_F(DownloadFileTest, EmptyMd5FetchesOneRangeWithoutResumeFile) {
   const std::string bytes = Serve("n.bin", 100000);
   Download("n.bin", "", bytes.size());

@@ -215,6 +215,25 @@ TEST_F(ChainTest, GameMapsNamingTheLaunchersOwnFilesAreRefusedAndTheWaitingLaunc
   EXPECT_EQ(Read("update/launcher.exe"), "waiting launcher");
 }
 
+TEST_F(ChainTest, AnEntryWithoutProofIsAMapErrorNamingIt) {
+  struct Case {
+    VersionEntry entry;
+    const char* error;
+  };
+  for (const Case& c : {Case{{"", 4}, "Map entry without MD5:b.bin"}, Case{{"", 0}, "Map entry without MD5:b.bin"},
+                        Case{{"bb", -1}, "Map entry without MD5:b.bin"}}) {
+    for (int32_t mode : {kGameMode, kLauncherMode}) {
+      FakeHost host(folder_.path());
+      host.state.Map(mode == kGameMode ? kRemoteGameKey : kRemoteLauncherKey) = {{"a.bin", {"aa", 1}},
+                                                                                 {"b.bin", c.entry}};
+      host.machine.SetState(std::make_unique<CheckVersionState>(host, mode));
+      EXPECT_EQ(host.machine.current()->errorText(), c.error) << mode;
+      host.machine.Update();
+      EXPECT_TRUE(host.fake().files.empty());
+    }
+  }
+}
+
 TEST_F(ChainTest, ApplyListOfTheSameTargetSkipsInstalledFiles) {
   struct Case {
     const char* listVersion;
