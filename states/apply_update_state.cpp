@@ -54,8 +54,7 @@ void ApplyUpdateState::Enter(State* /*previous*/) {
   host_.NotifyUi(kMsgStateEntered, 0, 0);
   result_ = kWorking;
   SetExitRequested(false);
-  const std::string refusedPath = JoinPath(data().folders.update, kPatchRefusedFile);
-  if (!ReadJsonStringList(refusedPath, &refused_)) refused_.clear();
+  if (!ReadJsonStringList(files_.refusedPath, &refused_)) refused_.clear();
   fetchedWhole_.insert(refused_.begin(), refused_.end());
   if (gameMode()) {
     StartGameApply();
@@ -206,7 +205,7 @@ int32_t ApplyUpdateState::PatchWaitingExecutable(const std::string& destination,
 
 void ApplyUpdateState::RefusePatch(const std::string& name) {
   if (std::find(refused_.begin(), refused_.end(), name) == refused_.end()) refused_.push_back(name);
-  WriteJsonStringList(JoinPath(data().folders.update, kPatchRefusedFile), refused_);
+  WriteJsonStringList(files_.refusedPath, refused_);
 }
 
 void ApplyUpdateState::FinishGameApply() {
@@ -225,7 +224,7 @@ void ApplyUpdateState::FinishGameApply() {
     return;
   }
   RemoveFile(JoinPath(data().folders.update, kApplyListFile));
-  RemoveFile(JoinPath(data().folders.update, kPatchRefusedFile));
+  RemoveFile(files_.refusedPath);
   RemoveFile(files_.tmpMapPath);
   host_.ReadGameVersion();
   result_ = kDone;
@@ -294,7 +293,7 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
   WriteOrRemoveList(cefList, cefNames);
   WriteOrRemoveList(fontList, fontNames);
   for (const std::string& patch : appliedPatches) RemoveFile(patch);
-  RemoveFile(JoinPath(d.folders.update, kPatchRefusedFile));
+  RemoveFile(files_.refusedPath);
   result_ = kDone;
 }
 

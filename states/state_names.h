@@ -61,8 +61,10 @@ inline constexpr char kDefaultLauncherVersion[] = "1.0.0";
 inline constexpr char kApplyListFile[] = "apply_list.txt";
 inline constexpr char kCefUpdateFile[] = "cef_update.txt";
 inline constexpr char kFontUpdateFile[] = "font_update.txt";
-// Names whose patched result did not match the server's map: fetched whole next time.
+// Names whose patched result did not match the server's map: fetched whole
+// next time. One list per mode, so one chain's success never clears the other's.
 inline constexpr char kPatchRefusedFile[] = "patch_refused.txt";
+inline constexpr char kLauncherPatchRefusedFile[] = "launcher_patch_refused.txt";
 inline constexpr char kResponseFile[] = "response.txt";
 inline constexpr char kResumeSuffix[] = ".cfg";
 inline constexpr char kPatchSuffix[] = ".patch";
@@ -83,7 +85,8 @@ inline constexpr char kCefFolder[] = "cef";
 // Names in the update folder that belong to the launcher: a game map listing
 // one would stage a file there that the launcher takes as its own.
 inline constexpr const char* kReservedUpdateNames[] = {kLauncherExe, kCefUpdateFile, kFontUpdateFile,
-                                                       kApplyListFile, kPatchRefusedFile};
+                                                       kApplyListFile, kPatchRefusedFile,
+                                                       kLauncherPatchRefusedFile};
 // Hashed, in this order, when the launcher's map is missing (then "cef/...").
 inline constexpr const char* kLauncherHashedFiles[] = {
     "resources.zip", "SourceHanSansCNRegular.ttf", "SourceHanSansCNBold.ttf", "Quadrat-Serial-Regular.ttf",

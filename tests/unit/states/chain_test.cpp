@@ -515,6 +515,47 @@ TEST_F(ChainTest, AnExitDuringThePatchesKeepsThemForTheNextStart) {
   for (const auto& [name, entry] : update) EXPECT_EQ(Md5Hex(Read("game/" + name)), entry.md5) << name;
 }
 
+// Game and launcher chains share the update folder: each keeps its own list
+// of refused patches, read only by its own downloads and cleared only by its
+// own successful apply.
+TEST_F(ChainTest, EachModeKeepsItsOwnRefusalList) {
+  struct Case {
+    int32_t mode;
+    const char* ownList;
+    const char* otherList;
+  };
+  for (const Case& c : {Case{kGameMode, "update/patch_refused.txt", "update/launcher_patch_refused.txt"},
+                        Case{kLauncherMode, "update/launcher_patch_refused.txt", "update/patch_refused.txt"}}) {
+    Write("update/.keep", "");
+    ASSERT_TRUE(WriteJsonStringList(folder_.Join(c.ownList), {"own.bin"}));
+    ASSERT_TRUE(WriteJsonStringList(folder_.Join(c.otherList), {"x.bin"}));
+    const char* updateKey = c.mode == kGameMode ? kUpdateGameKey : kUpdateLauncherKey;
+    const char* patchKey = c.mode == kGameMode ? kGamePatchKey : kLauncherPatchKey;
+    FakeHost host(folder_.path());
+    host.state.targetGameVersion = "1_0_1";
+    host.state.localGameVersion = "1_0_0";
+    host.state.launcherVersion = "1.0.0";
+    host.state.patchOption = 2;
+    host.state.Map(updateKey) = {{"x.bin", {Md5Hex("x"), 1}}};
+    host.state.Map(patchKey) = {{"x.bin", {"px", 2}}};
+    host.machine.SetState(std::make_unique<DownloadFilesState>(host, c.mode));
+    ASSERT_EQ(host.fake().files.size(), 1u);
+    EXPECT_EQ(host.fake().files[0].md5, "px") << "the other mode's refusal does not apply: " << c.mode;
+
+    // A successful apply of this mode clears its own list only.
+    host.state.Map(patchKey).clear();
+    Write("update/x.bin", "x");
+    Write(c.mode == kGameMode ? "game/tmp_version_map.txt" : "tmp_launcher_version_map.txt",
+          R"({"version": {"md5": "1_0_1"}})");
+    host.machine.SetState(std::make_unique<ApplyUpdateState>(host, c.mode));
+    host.RunTicks(2);
+    EXPECT_FALSE(Exists(c.ownList)) << c.mode;
+    std::vector<std::string> other;
+    ASSERT_TRUE(ReadJsonStringList(folder_.Join(c.otherList), &other)) << c.mode;
+    EXPECT_EQ(other, std::vector<std::string>{"x.bin"});
+  }
+}
+
 TEST_F(ChainTest, LauncherApplyStagesWhatCannotBeReplacedWhileRunning) {
   host_.state.patchOption = 0;
   host_.state.Map(kUpdateLauncherKey) = {{"launcher.exe", {"e", 1}}, {"cef/lib.so", {"c", 1}},
