@@ -122,6 +122,7 @@ void LauncherContext::Tick() {
     SetState(std::make_unique<states::PrepareState>(*this, states::kLauncherMode));
   }
   machine_.Update();
+  if (gameFolderDeferred_ && !GameChainWorking()) FollowGameFolder();
   downloader_.Pump();
   useWebExtraParam_ = data_.useWebExtraParam;
   RefreshSnapshot();
@@ -270,6 +271,7 @@ void LauncherContext::CheckGame(bool startGame) {
   PostToWorker([this, startGame] {
     data_.startGameAfterCheck = startGame;
     data_.gamePath = GamePath();
+    gameFolderDeferred_ = false;
     SetState(std::make_unique<states::PrepareState>(*this, states::kGameMode));
   });
 }
@@ -534,7 +536,7 @@ void LauncherContext::SetSettings(const UserSettings& settings) {
     std::lock_guard<std::mutex> guard(lock_);
     settings_ = settings;
   }
-  PostToWorker([this] { data_.gamePath = GamePath(); });
+  PostToWorker([this] { (void)TakeGameFolder(); });
 }
 
 bool LauncherContext::SaveUserSettings() {
@@ -543,11 +545,28 @@ bool LauncherContext::SaveUserSettings() {
 }
 
 void LauncherContext::GameFolderChanged() {
-  PostToWorker([this] {
-    data_.gamePath = GamePath();
-    ReadGameVersion();
-    NotifyUi(states::kMsgStateEntered, 0, 0);
-  });
+  PostToWorker([this] { FollowGameFolder(); });
+}
+
+bool LauncherContext::GameChainWorking() const {
+  const states::State* current = machine_.current();
+  return current != nullptr && current->mode() == states::kGameMode &&
+         current->GetType() >= states::kTypePrepare && current->GetType() <= states::kTypeApplyUpdate;
+}
+
+bool LauncherContext::TakeGameFolder() {
+  // A chain fixed its paths at its start: a new folder taken halfway would
+  // apply the files of one installation into another.
+  gameFolderDeferred_ = GameChainWorking();
+  if (gameFolderDeferred_) return false;
+  data_.gamePath = GamePath();
+  return true;
+}
+
+void LauncherContext::FollowGameFolder() {
+  if (!TakeGameFolder()) return;
+  ReadGameVersion();
+  NotifyUi(states::kMsgStateEntered, 0, 0);
 }
 
 InstallRecord LauncherContext::installRecord() const {
