@@ -63,6 +63,15 @@ std::string ReplacementRefusal(const std::string& source, const std::string& tar
   return {};
 }
 
+// Only the temporary copy removes itself: the same command run by hand from
+// launcher.exe must not delete the launcher.
+void DeleteOwnTemporaryCopy() {
+  std::string self, folder, name;
+  if (platform::ExecutablePath(&self) && SplitPath(self, &folder, &name) && name == kLauncherTempExe) {
+    unlink(self.c_str());
+  }
+}
+
 }  // namespace
 
 bool SelfReplace(const std::string& restartPath, bool replaceExecutable) {
@@ -100,8 +109,7 @@ void FinishReplace(const std::string& source, const std::string& target, const s
     pid_t pid = 0;
     (void)platform::SpawnProcess({NormalizePath(restartPath, false)}, options, &pid);
   }
-  std::string self;
-  if (platform::ExecutablePath(&self)) unlink(self.c_str());
+  DeleteOwnTemporaryCopy();
 }
 
 }  // namespace zrn

@@ -29,7 +29,8 @@ bool SelfReplace(const std::string& restartPath, bool replaceExecutable);
 // `source` is complete and its MD5 is the one the launcher map in `target`'s
 // folder names (atomically, keeping it executable; otherwise the running
 // launcher stays and stderr says why), applies the runtime and font steps,
-// starts `restartPath` when given, and deletes its own executable.
+// starts `restartPath` when given, and deletes its own executable when that
+// is the temporary copy.
 void FinishReplace(const std::string& source, const std::string& target, const std::string& restartPath);
 
 }  // namespace zrn

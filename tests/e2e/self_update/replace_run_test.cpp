@@ -145,5 +145,11 @@ TEST_F(ReplaceRun, AnUnprovenWaitingExecutableIsNotInstalled) {
   }
 }
 
+TEST_F(ReplaceRun, TheReplaceCommandRunByHandKeepsTheLauncher) {
+  RunReplace("launcher.exe", "", "");
+  EXPECT_TRUE(Exists("launcher.exe"));
+  EXPECT_EQ(home_.ReadFile("launcher/cef/locales/de.pak"), "pak") << "the run itself still happens";
+}
+
 }  // namespace
 }  // namespace zrn
