@@ -51,17 +51,25 @@ std::string TemporarySibling(const std::string& path) {
   return path + ".tmp" + std::to_string(getpid());
 }
 
-bool WriteFileWithMode(const std::string& path, std::string_view bytes, mode_t mode, bool sync) {
-  FileDescriptor fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
-  if (!fd.valid()) return false;
-  if (!WriteAll(fd.get(), bytes)) return false;
+// A new temporary beside `path`, created exclusively: whatever lies under its
+// name (a left-over of a crashed run with the same process id, or a planted
+// link) goes first, and the open never reuses or follows it.
+int CreateTemporarySibling(const std::string& path, mode_t mode, std::string* temporary) {
+  *temporary = TemporarySibling(path);
+  unlink(temporary->c_str());
+  return open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
+bool WriteAndClose(FileDescriptor& fd, std::string_view bytes, bool sync) {
+  if (!fd.valid() || !WriteAll(fd.get(), bytes)) return false;
   if (sync && fdatasync(fd.get()) != 0) return false;
   return fd.Close();
 }
 
 bool ReplaceThroughSibling(const std::string& path, std::string_view bytes, mode_t mode) {
-  std::string temporary = TemporarySibling(path);
-  if (!WriteFileWithMode(temporary, bytes, mode, true) || rename(temporary.c_str(), path.c_str()) != 0) {
+  std::string temporary;
+  FileDescriptor fd(CreateTemporarySibling(path, mode, &temporary));
+  if (!WriteAndClose(fd, bytes, true) || rename(temporary.c_str(), path.c_str()) != 0) {
     unlink(temporary.c_str());
     return false;
   }
@@ -103,7 +111,9 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  return WriteFileWithMode(path, bytes, 0644, false);
+  // A link in the file's place is never written through.
+  FileDescriptor fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+  return WriteAndClose(fd, bytes, false);
 }
 
 bool WriteWholeFileAtomic(const std::string& path, const std::string& bytes) {
@@ -111,11 +121,12 @@ bool WriteWholeFileAtomic(const std::string& path, const std::string& bytes) {
 }
 
 bool CopyFileReplacing(const std::string& from, const std::string& to) {
-  FileDescriptor source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  // A link in the source's place is not copied from: its target may lie anywhere.
+  FileDescriptor source(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
   if (!source.valid() || fstat(source.get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-  std::string temporary = TemporarySibling(to);
-  FileDescriptor target(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  std::string temporary;
+  FileDescriptor target(CreateTemporarySibling(to, 0600, &temporary));
   if (!target.valid()) return false;
   bool copied = CopyContent(source.get(), target.get()) && fchmod(target.get(), info.st_mode & 07777) == 0 &&
                 fdatasync(target.get()) == 0;

@@ -298,7 +298,7 @@ bool Downloader::Start(TransferTask& task) {
     task.errorText[0] = '\0';
     EnsureFolderOf(task.file);
     Detach(task);
-    const int fd = ::open(task.file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(task.file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
       std::snprintf(task.errorText, sizeof task.errorText, "open:(%s) failed,errno:%d", task.file.c_str(), errno);
       return false;

@@ -1,6 +1,7 @@
 // The chain states on a recording host: what each state reads, writes, asks
 // for and hands over to, for the branches of the transition graph.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "patch/file_io.h"
 #include "patch/json_util.h"
@@ -553,6 +554,47 @@ TEST_F(ChainTest, EachModeKeepsItsOwnRefusalList) {
     std::vector<std::string> other;
     ASSERT_TRUE(ReadJsonStringList(folder_.Join(c.otherList), &other)) << c.mode;
     EXPECT_EQ(other, std::vector<std::string>{"x.bin"});
+  }
+}
+
+// A link planted in the game folder or in the update folder, to a file or a
+// folder outside, is neither read through, written through nor installed.
+TEST_F(ChainTest, LinksPlantedInTheGameOrUpdateFolderAreNeitherFollowedNorWrittenThrough) {
+  struct Case {
+    const char* link;
+    const char* target;  // below "outside"
+  };
+  Write("outside/victim.bin", "victim");
+  Write("outside/data/a.bin", "victim");
+  for (const Case& c : {Case{"update/data/a.bin", "victim.bin"}, Case{"game/data/a.bin", "victim.bin"},
+                        Case{"update/data", "data"}, Case{"game/data", "data"}}) {
+    Write("update/.keep", "");
+    Write("game/.keep", "");
+    const std::string link = folder_.Join(c.link);
+    ASSERT_TRUE(CreateFolders(folder_.Join(c.link).substr(0, link.rfind('/'))));
+    ASSERT_EQ(symlink(folder_.Join(std::string("outside/") + c.target).c_str(), link.c_str()), 0) << c.link;
+    if (std::string(c.link).rfind("game", 0) == 0) Write("update/data/a.bin", "new a");
+
+    FakeHost fetch(folder_.path());
+    fetch.state.patchOption = 0;
+    fetch.state.Map(kUpdateGameKey) = {{"data/a.bin", {Md5Hex("new a"), 5}}};
+    fetch.machine.SetState(std::make_unique<DownloadFilesState>(fetch, kGameMode));
+    const bool fetchRefused = fetch.fake().files.empty();
+
+    FakeHost apply(folder_.path());
+    apply.state.targetGameVersion = "1_0_1";
+    apply.state.patchOption = 0;
+    apply.state.Map(kUpdateGameKey) = {{"data/a.bin", {Md5Hex("new a"), 5}}};
+    Write("game/tmp_version_map.txt", R"({"version": {"md5": "1_0_1"}})");
+    apply.machine.SetState(std::make_unique<ApplyUpdateState>(apply, kGameMode));
+    apply.RunTicks(2);
+    EXPECT_EQ(apply.currentType(), kTypeException) << c.link;
+    EXPECT_EQ(Read("outside/victim.bin"), "victim") << c.link;
+    EXPECT_EQ(Read("outside/data/a.bin"), "victim") << c.link;
+    const bool inUpdate = std::string(c.link).rfind("update", 0) == 0;
+    EXPECT_TRUE(fetchRefused || !inUpdate) << c.link;
+    ASSERT_TRUE(DeleteFolderTree(folder_.Join("update")));
+    ASSERT_TRUE(DeleteFolderTree(folder_.Join("game")));
   }
 }
 
