@@ -94,6 +94,23 @@ TEST_F(DownloadFileTest, ResumesFromTheSavedBegin) {
   EXPECT_EQ(Ranges(server_.RequestsFor("r.bin")), std::vector<std::string>{"bytes=1048576-3145727"});
 }
 
+// A file whose last range arrived before the stop is whole on disk while its
+// resume file still lists ranges: its check runs on the verifier, never in
+// the request on the worker thread, and needs no transfer.
+TEST_F(DownloadFileTest, AResumedFileThatMayBeWholeIsCheckedByTheVerifier) {
+  const std::string bytes = Serve("w.bin", 3 * 1048576);
+  temp_.WriteFile("game/w.bin", bytes);
+  ResumeFile::Save(temp_.Join("game/w.bin"), Md5Hex(bytes), {{0, 1048576, 2 * 1048576 - 1}});
+  Download("w.bin", Md5Hex(bytes), bytes.size());
+  EXPECT_TRUE(outcomes_.empty()) << "hashed in the request";
+  EXPECT_TRUE(downloader_.IsBusy());
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeOk);
+  EXPECT_EQ(downloader_.downloadedBytes(), 3 * 1048576);
+  EXPECT_FALSE(LocalExists("w.bin.cfg"));
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
 struct StaleCase {
   const char* name;
   std::string resume;  // "%MD5%" stands for the right digest
