@@ -123,6 +123,11 @@ void LauncherContext::Tick() {
   }
   machine_.Update();
   if (gameFolderDeferred_ && !GameChainWorking()) FollowGameFolder();
+  // The game entry sends waiting posts between its polls; a chain that ended
+  // in the error box (or no chain at all) sends them here, so they drain and
+  // the worker can rest.
+  const int32_t type = machine_.currentType();
+  if (type == states::kTypeException || type == states::kTypeNone) downloader_.SendQueuedPost();
   downloader_.Pump();
   useWebExtraParam_ = data_.useWebExtraParam;
   RefreshSnapshot();

@@ -95,6 +95,22 @@ TEST(GameFolderChangeTest, WaitsForTheGameChainToEnd) {
   EXPECT_EQ(launcher.OnWorker<std::string>([&] { return launcher.context().data().localGameVersion; }), "2_0_0");
 }
 
+// Queued posts keep the worker ticking until they are sent: a chain resting
+// in the error box sends them too, so the worker comes to rest.
+TEST(QueuedPostTest, TheErrorBoxSendsThemAndTheWorkerRests) {
+  TempHome home;
+  home.WriteFile("launcher/save/setting.json", R"({"GateURLs": ["https://127.0.0.1:1/gate/"]})");
+  LauncherWorker launcher;
+  ASSERT_TRUE(launcher.Start(home.Join("launcher")));
+  ASSERT_NE(launcher.WaitForChainEnd(), -1);
+  launcher.OnWorker<bool>([&] {
+    launcher.context().SetState(std::make_unique<HeldGameState>(launcher.context(), states::kTypeException));
+    launcher.downloader().QueuePost("{}", "https://127.0.0.1:1/collect", false);
+    return launcher.downloader().IsBusy();
+  });
+  EXPECT_TRUE(launcher.WaitOnWorker([&] { return !launcher.downloader().IsBusy(); }));
+}
+
 TEST_F(LauncherContextTest, GameUpdateAvailableNeedsBothVersions) {
   home_.WriteFile("launcher/.keep", "");
   Init();
