@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/window_messages.h"
+#include "platform/window_messages.h"
 #include "platform/window_registry.h"
 
 namespace zrn {

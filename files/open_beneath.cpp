@@ -1,4 +1,4 @@
-#include "patch/open_beneath.h"
+#include "files/open_beneath.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "patch/path_util.h"
+#include "files/path_util.h"
 #include "platform/unique_fd.h"
 
 namespace zrn {

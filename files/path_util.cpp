@@ -1,6 +1,6 @@
-#include "patch/path_util.h"
+#include "files/path_util.h"
 
-#include "patch/open_beneath.h"
+#include "files/open_beneath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,6 +48,11 @@ std::string NormalizePath(const std::string& path, bool trailing) {
     while (!result.empty() && result.back() == '/') result.pop_back();
   }
   return result;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return NormalizePath(folder, true) + name;
 }
 
 bool SplitPath(const std::string& path, std::string* folder, std::string* name) {
