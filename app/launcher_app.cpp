@@ -9,6 +9,7 @@
 #include "app/shutdown_signals.h"
 #include "platform/window_messages.h"
 #include "kit/base/thread_manager.h"
+#include "kit/base/exit_flag.h"
 #include "selfupdate/font_installer.h"
 #include "platform/fonts.h"
 #include "telemetry/telemetry.h"
@@ -68,7 +69,11 @@ void RunLauncher(const LaunchCommand& command, LauncherView& view) {
 
   MainThread thread(hooks);
   running = &thread;
-  ShutdownSignals signals([&] { thread.RequestClose(); });
+  // A signal ends the launcher like the exit command: a running patch stops.
+  ShutdownSignals signals([&] {
+    SetExitRequested(true);
+    thread.RequestClose();
+  });
   thread.RunOnCurrentThread(view.CreateMessageLoop());
   context.SetTelemetrySink(nullptr);
 }

@@ -143,6 +143,12 @@ void LauncherContext::Tick() {
     SetState(std::make_unique<states::PrepareState>(*this, states::kLauncherMode));
   }
   machine_.Update();
+  if (gameFolderDeferred_ && !GameChainWorking()) FollowGameFolder();
+  // The game entry sends waiting posts between its polls; a chain that ended
+  // in the error box (or no chain at all) sends them here, so they drain and
+  // the worker can rest.
+  const int32_t type = machine_.currentType();
+  if (type == states::kTypeException || type == states::kTypeNone) downloader_.SendQueuedPost();
   downloader_.Pump();
   useWebExtraParam_ = data_.useWebExtraParam;
   RefreshSnapshot();
@@ -298,6 +304,7 @@ void LauncherContext::CheckGame(bool startGame) {
   PostToWorker([this, startGame] {
     data_.startGameAfterCheck = startGame;
     data_.gamePath = GamePath();
+    gameFolderDeferred_ = false;
     SetState(std::make_unique<states::PrepareState>(*this, states::kGameMode));
   });
 }
@@ -563,7 +570,7 @@ void LauncherContext::SetSettings(const UserSettings& settings) {
     std::lock_guard<std::mutex> guard(lock_);
     settings_ = settings;
   }
-  PostToWorker([this] { data_.gamePath = GamePath(); });
+  PostToWorker([this] { (void)TakeGameFolder(); });
 }
 
 bool LauncherContext::SaveUserSettings() {
@@ -572,11 +579,28 @@ bool LauncherContext::SaveUserSettings() {
 }
 
 void LauncherContext::GameFolderChanged() {
-  PostToWorker([this] {
-    data_.gamePath = GamePath();
-    ReadGameVersion();
-    NotifyUi(kMsgRefreshMainWindow, 0, 0);
-  });
+  PostToWorker([this] { FollowGameFolder(); });
+}
+
+bool LauncherContext::GameChainWorking() const {
+  const states::State* current = machine_.current();
+  return current != nullptr && current->mode() == states::kGameMode &&
+         current->GetType() >= states::kTypePrepare && current->GetType() <= states::kTypeApplyUpdate;
+}
+
+bool LauncherContext::TakeGameFolder() {
+  // A chain fixed its paths at its start: a new folder taken halfway would
+  // apply the files of one installation into another.
+  gameFolderDeferred_ = GameChainWorking();
+  if (gameFolderDeferred_) return false;
+  data_.gamePath = GamePath();
+  return true;
+}
+
+void LauncherContext::FollowGameFolder() {
+  if (!TakeGameFolder()) return;
+  ReadGameVersion();
+  NotifyUi(kMsgRefreshMainWindow, 0, 0);
 }
 
 InstallRecord LauncherContext::installRecord() const {

@@ -205,7 +205,8 @@ class LauncherContext : public states::StateHost,
   // UI thread: writes the settings file ("EnvConfig.json"); false on failure.
   bool SaveUserSettings();
   // Any thread: the game folder setting changed; the worker re-reads the
-  // game version and the main window gets 2126.
+  // game version and the main window gets 2126. While a game chain works on
+  // the current folder the change waits for the chain's end.
   void GameFolderChanged();
   // The settings window applied a new language; the main window switches on 3025.
   void SetLanguageChanged() { languageChanged_ = true; }
@@ -231,6 +232,13 @@ class LauncherContext : public states::StateHost,
   // Worker thread: copies what the UI reads into snapshot_.
   void RefreshSnapshot();
   [[nodiscard]] std::string GamePath() const;
+  // Worker thread: whether a game chain works on the current game folder.
+  [[nodiscard]] bool GameChainWorking() const;
+  // Worker thread: takes the settings' game folder, or defers it while a
+  // game chain works; true when taken.
+  bool TakeGameFolder();
+  // Worker thread: takes the settings' folder, re-reads the game version and tells the main window.
+  void FollowGameFolder();
 
   Downloader& downloader_;
   states::StateMachine machine_;
@@ -238,6 +246,7 @@ class LauncherContext : public states::StateHost,
   std::unique_ptr<states::DownloaderPort> port_;
   states::StateData data_;
   bool stateMachineStarted_ = false;
+  bool gameFolderDeferred_ = false;  // a folder change waits for the game chain's end
   std::atomic<bool> useWebExtraParam_{false};
   std::atomic<int32_t> currentType_{states::kTypeNone};  // snapshot for other threads
   std::atomic<bool> languageChanged_{false};

@@ -16,8 +16,8 @@ class SingleInstance {
   };
 
   // Takes the lock, or activates the launcher that holds it. A lock that
-  // cannot be taken for another reason (no runtime folder) counts as first:
-  // better two launchers than none.
+  // cannot be taken for another reason (no private runtime folder) counts as
+  // held: the reason goes to stderr and this launcher does not start.
   [[nodiscard]] Outcome Acquire();
 
  private:

@@ -21,6 +21,15 @@ std::string TemporarySibling(const std::string& path) {
   return path + ".tmp" + std::to_string(getpid());
 }
 
+// A new temporary beside `path`, created exclusively: whatever lies under its
+// name (a left-over of a crashed run with the same process id, or a planted
+// link) goes first, and the open never reuses or follows it.
+int CreateTemporarySibling(const std::string& path, mode_t mode, std::string* temporary) {
+  *temporary = TemporarySibling(path);
+  unlink(temporary->c_str());
+  return open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+}
+
 bool CopyContent(int from, int to) {
   std::string buffer(1 << 20, '\0');
   for (;;) {
@@ -56,7 +65,8 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  // A link in the file's place is never written through.
+  UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
   return fd.valid() && platform::WriteAll(fd.get(), bytes.data(), bytes.size()) && fd.Close();
 }
 
@@ -65,11 +75,12 @@ bool WriteWholeFileAtomic(const std::string& path, const std::string& bytes) {
 }
 
 bool CopyFileReplacing(const std::string& from, const std::string& to) {
-  UniqueFd source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  // A link in the source's place is not copied from: its target may lie anywhere.
+  UniqueFd source(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   struct stat info {};
   if (!source.valid() || fstat(source.get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-  std::string temporary = TemporarySibling(to);
-  UniqueFd target(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  std::string temporary;
+  UniqueFd target(CreateTemporarySibling(to, 0600, &temporary));
   if (!target.valid()) return false;
   bool copied = CopyContent(source.get(), target.get()) && fchmod(target.get(), info.st_mode & 07777) == 0 &&
                 fdatasync(target.get()) == 0;

@@ -1,9 +1,13 @@
 #include "files/path_util.h"
 
+#include "files/open_beneath.h"
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -141,28 +145,34 @@ bool IsConfinedRelativePath(const std::string& relative) {
 
 namespace {
 
-// The real path of the deepest existing folder of `path`.
-std::string RealExistingPrefix(const std::string& path) {
-  fs::path probe = path;
-  std::error_code error;
-  while (!probe.empty() && !fs::exists(probe, error)) probe = probe.parent_path();
-  if (probe.empty()) probe = ".";
-  return fs::canonical(probe, error).string();
+// Whether every existing part of `relative` below `root` is reached without
+// a symbolic link (the last part included); the kernel walks the path.
+bool ExistingPartsHaveNoLinks(const std::string& root, const std::string& relative) {
+  const int whole = OpenBeneath(root, relative, O_PATH | O_NOFOLLOW);
+  if (whole >= 0) {
+    close(whole);
+    return true;
+  }
+  if (errno != ENOENT) return false;
+  std::string prefix;
+  for (const std::string& part : SplitText(relative, '/')) {
+    prefix += (prefix.empty() ? "" : "/") + part;
+    const int fd = OpenBeneath(root, prefix, O_PATH | O_NOFOLLOW);
+    if (fd < 0) return errno == ENOENT;
+    close(fd);
+  }
+  return true;
 }
 
 }  // namespace
 
 bool ConfinedJoin(const std::string& root, const std::string& relative, std::string* full) {
   if (!IsConfinedRelativePath(relative)) return false;
-  std::string base = NormalizePath(root, false);
-  std::string joined = (base.empty() ? "." : base) + "/" + NormalizePath(relative, false);
-  std::error_code error;
-  std::string realRoot = fs::canonical(base.empty() ? "." : base, error).string();
-  if (error) return false;
-  std::string parent = fs::path(joined).parent_path().string();
-  std::string realParent = RealExistingPrefix(parent);
-  if (realParent != realRoot && realParent.rfind(realRoot + "/", 0) != 0) return false;
-  *full = joined;
+  const std::string base = NormalizePath(root, false);
+  const std::string folder = base.empty() ? "." : base;
+  const std::string normal = NormalizePath(relative, false);
+  if (!IsDirectory(folder) || !ExistingPartsHaveNoLinks(folder, normal)) return false;
+  *full = folder + "/" + normal;
   return true;
 }
 

@@ -47,8 +47,9 @@ int ListSubfolders(const std::string& folder, std::vector<std::string>* names);
 // before they touch the disk.
 [[nodiscard]] bool IsConfinedRelativePath(const std::string& relative);
 
-// root + "/" + relative, when `relative` is confined and no existing folder
-// on the way is a link that leads outside `root`. False otherwise.
+// root + "/" + relative, when `relative` is confined and no existing part of
+// it below `root` (folders on the way and the file itself) is a symbolic
+// link. False otherwise.
 [[nodiscard]] bool ConfinedJoin(const std::string& root, const std::string& relative, std::string* full);
 
 // Pieces between occurrences of `separator`; inner empty pieces are kept, a

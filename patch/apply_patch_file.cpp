@@ -131,7 +131,7 @@ UniqueFd CreateNewFile(const std::string& path, const struct stat& old_info) {
     return UniqueFd();
   }
   const mode_t mode = old_info.st_mode & 07777;
-  UniqueFd file(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+  UniqueFd file(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode));
   if (file.valid()) {
     (void)::fchmod(file.get(), mode);  // an existing file keeps its mode through O_TRUNC
   }

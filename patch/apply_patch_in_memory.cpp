@@ -78,7 +78,8 @@ int32_t WriteNewFile(const std::string& path, const struct stat& old_info, const
   const bool same_as_old = ::stat(path.c_str(), &existing) == 0 &&
                            existing.st_dev == old_info.st_dev && existing.st_ino == old_info.st_ino;
   const mode_t mode = old_info.st_mode & 07777;
-  UniqueFd file(same_as_old ? -1 : ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+  UniqueFd file(same_as_old ? -1
+                            : ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode));
   if (!file.valid()) {
     std::printf("failed to write new file: %s", path.c_str());
     return -1;

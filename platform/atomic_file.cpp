@@ -24,7 +24,9 @@ bool Fail(std::string* error, const std::string& what, const std::string& path) 
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, unsigned mode, std::string* error) {
   std::string temporary = path + ".tmp";
-  UniqueFd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
+  // Created exclusively: a left-over or a planted link under its name goes first.
+  unlink(temporary.c_str());
+  UniqueFd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
   if (!fd.valid()) return Fail(error, "cannot create", temporary);
   bool written = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), bytes.data(), bytes.size()) && fsync(fd.get()) == 0;
   int saved = errno;

@@ -28,7 +28,8 @@ class NamedLock {
   void Release() { fd_.Reset(); }
 
   // Whether someone else holds `name` right now: takes it without waiting and
-  // lets go at once. kAcquired means nobody held it.
+  // lets go at once. kAcquired means nobody held it; callers take kError as
+  // held, since a lock nobody can check protects nothing.
   [[nodiscard]] static Result Probe(const std::string& name, std::string* error = nullptr);
 
   // A lock name is a plain file name (no "/", not "." or "..").

@@ -10,7 +10,9 @@ inline constexpr char kSystemRootVariable[] = "ZRN_SYSTEM_ROOT";  // prefix of t
 
 // Runtime folder: "$XDG_RUNTIME_DIR/zerathyn" or "/tmp/zerathyn-<uid>".
 inline constexpr char kRuntimeFolderName[] = "zerathyn";
-inline constexpr char kFallbackRuntimePrefix[] = "/tmp/zerathyn-";
+// Below the user's cache folder when no runtime folder is given: never a
+// shared, world-writable place another user could take first.
+inline constexpr char kFallbackRuntimeFolder[] = "zerathyn/runtime";
 
 // Files in the runtime folder.
 inline constexpr char kLockSuffix[] = ".lock";

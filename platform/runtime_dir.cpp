@@ -42,11 +42,13 @@ std::string RuntimeDirPath() {
   if (!own.empty()) return own;
   std::string xdg = AbsoluteEnvPath(names::kXdgRuntimeDirVariable);
   if (!xdg.empty()) return xdg + "/" + names::kRuntimeFolderName;
-  return names::kFallbackRuntimePrefix + std::to_string(getuid());
+  const std::string cache = CacheHomeFolder();
+  return cache.empty() ? std::string() : cache + "/" + names::kFallbackRuntimeFolder;
 }
 
 bool EnsureRuntimeDir(std::string* path, std::string* error) {
   std::string folder = RuntimeDirPath();
+  if (folder.empty()) return Fail(error, "no runtime folder: neither a runtime nor a home folder is known");
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (!MakeFolders(folder, error)) return false;
   struct stat info {};

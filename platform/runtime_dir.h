@@ -1,5 +1,6 @@
 // The per-user runtime folder that holds named locks and the window registry:
-// $ZRN_RUNTIME_DIR, else $XDG_RUNTIME_DIR/zerathyn, else /tmp/zerathyn-<uid>.
+// $ZRN_RUNTIME_DIR, else $XDG_RUNTIME_DIR/zerathyn, else zerathyn/runtime in
+// the user's cache folder.
 // Computed from the environment at each call (tests change it). Any thread.
 #pragma once
 
@@ -7,7 +8,8 @@
 
 namespace zrn::platform {
 
-// The folder the environment names, without touching the disk.
+// The folder the environment names, without touching the disk; empty when
+// not even a home folder is known.
 [[nodiscard]] std::string RuntimeDirPath();
 
 // Makes sure the runtime folder exists as a real directory (not a link) owned

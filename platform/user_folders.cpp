@@ -44,6 +44,8 @@ std::string ConfigHomeFolder() { return XdgFolder("XDG_CONFIG_HOME", ".config");
 
 std::string DataHomeFolder() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
 
+std::string CacheHomeFolder() { return XdgFolder("XDG_CACHE_HOME", ".cache"); }
+
 bool IsPlainFileName(const std::string& name) {
   constexpr size_t kMaxNameBytes = 200;
   if (name.empty() || name.size() > kMaxNameBytes || name == "." || name == "..") return false;

@@ -17,6 +17,9 @@ namespace zrn::platform {
 // $XDG_DATA_HOME when it is an absolute path, else <home>/.local/share.
 [[nodiscard]] std::string DataHomeFolder();
 
+// $XDG_CACHE_HOME when it is an absolute path, else <home>/.cache.
+[[nodiscard]] std::string CacheHomeFolder();
+
 // The variable's value when it is set to an absolute path, else empty
 // (relative values are invalid for the XDG variables and ignored).
 [[nodiscard]] std::string AbsoluteEnvPath(const char* name);

@@ -12,6 +12,8 @@ namespace zrn {
 inline constexpr char kLauncherExe[] = "launcher.exe";
 inline constexpr char kLauncherTempExe[] = "launcher_temp.exe";
 inline constexpr char kReplaceCommand[] = "replace";
+// The resume file beside a download that is not complete.
+inline constexpr char kResumeFileSuffix[] = ".cfg";
 // How long the replace run waits for the launcher that started it to exit.
 inline constexpr int kReplaceWaitMs = 4000;
 
@@ -23,9 +25,12 @@ inline constexpr int kReplaceWaitMs = 4000;
 // the exiting launcher and a restart request never start two.
 bool SelfReplace(const std::string& restartPath, bool replaceExecutable);
 
-// The replace run: waits, copies `source` over `target` when both are given
-// (atomically, keeping it executable), applies the runtime and font steps,
-// starts `restartPath` when given, and deletes its own executable.
+// The replace run: waits, copies `source` over `target` when both are given,
+// `source` is complete and its MD5 is the one the launcher map in `target`'s
+// folder names (atomically, keeping it executable; otherwise the running
+// launcher stays and stderr says why), applies the runtime and font steps,
+// starts `restartPath` when given, and deletes its own executable when that
+// is the temporary copy.
 void FinishReplace(const std::string& source, const std::string& target, const std::string& restartPath);
 
 }  // namespace zrn

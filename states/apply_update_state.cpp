@@ -48,8 +48,7 @@ void ApplyUpdateState::Enter(State* /*previous*/) {
   host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
   result_ = kWorking;
   SetExitRequested(false);
-  const std::string refusedPath = JoinPath(data().folders.update, kPatchRefusedFile);
-  if (!ReadJsonStringList(refusedPath, &refused_)) refused_.clear();
+  if (!ReadJsonStringList(files_.refusedPath, &refused_)) refused_.clear();
   fetchedWhole_.insert(refused_.begin(), refused_.end());
   if (gameMode()) {
     StartGameApply();
@@ -101,10 +100,15 @@ void ApplyUpdateState::Update() {
 void ApplyUpdateState::RunGameSlice() {
   const bool usePatches = UsePatches();
   const uint32_t start = host_.NowMs();
-  while (!pending_.empty() && host_.NowMs() - start < kApplySliceMs) {
+  // Once the user exits, the files still pending wait for the next start.
+  while (!pending_.empty() && !ExitRequested() && host_.NowMs() - start < kApplySliceMs) {
     const std::string name = pending_.front();
     pending_.pop_front();
     const std::string failure = ApplyGameFile(name, usePatches);
+    if (!failure.empty() && ExitRequested()) {
+      pending_.push_front(name);
+      break;
+    }
     if (!failure.empty()) {
       failed_.push_back(failure);
       continue;
@@ -161,6 +165,11 @@ int32_t ApplyUpdateState::ApplyPatchChecked(const std::string& name, const std::
   if (code == 0 && (expected == update.end() || !FileMd5Equals(source, expected->second.md5))) {
     code = kPatchedMd5Code;
   }
+  if (code != 0 && ExitRequested()) {
+    // Cut off, not refused: the patch and the old file stay for the next start.
+    RemoveFile(source);
+    return kPatchInterruptedCode;
+  }
   if (code != 0) {
     RemoveFile(source);
     RemoveFile(patch);
@@ -190,7 +199,7 @@ int32_t ApplyUpdateState::PatchWaitingExecutable(const std::string& destination,
 
 void ApplyUpdateState::RefusePatch(const std::string& name) {
   if (std::find(refused_.begin(), refused_.end(), name) == refused_.end()) refused_.push_back(name);
-  WriteJsonStringList(JoinPath(data().folders.update, kPatchRefusedFile), refused_);
+  WriteJsonStringList(files_.refusedPath, refused_);
 }
 
 void ApplyUpdateState::FinishGameApply() {
@@ -209,7 +218,7 @@ void ApplyUpdateState::FinishGameApply() {
     return;
   }
   RemoveFile(JoinPath(data().folders.update, kApplyListFile));
-  RemoveFile(JoinPath(data().folders.update, kPatchRefusedFile));
+  RemoveFile(files_.refusedPath);
   RemoveFile(files_.tmpMapPath);
   host_.ReadGameVersion();
   result_ = kDone;
@@ -278,7 +287,7 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
   WriteOrRemoveList(cefList, cefNames);
   WriteOrRemoveList(fontList, fontNames);
   for (const std::string& patch : appliedPatches) RemoveFile(patch);
-  RemoveFile(JoinPath(d.folders.update, kPatchRefusedFile));
+  RemoveFile(files_.refusedPath);
   result_ = kDone;
 }
 

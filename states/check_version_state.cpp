@@ -17,14 +17,25 @@ void CheckVersionState::Enter(State* /*previous*/) {
   VersionMap& update = data().Map(files_.updateKey);
   Diff(&data().Map(files_.localKey), data().Map(files_.remoteKey), &update, &stale_);
   host_.NotifyUi(kMsgStateProgress, 0, 100);
-  // A server name that leaves its folder must never reach the disk.
-  const std::string unsafe = FirstUnsafeName(update);
-  if (!unsafe.empty()) {
+  const std::string error = MapError();
+  if (!error.empty()) {
     update.clear();
-    Fail(0, kUnsafeName + unsafe, files_.remoteMapName);
+    Fail(0, error, files_.remoteMapName);
     return;
   }
   result_ = kDone;
+}
+
+std::string CheckVersionState::MapError() {
+  // A server name that leaves its folder must never reach the disk, and a
+  // game map must not stage files the launcher takes as its own.
+  std::string name = FirstUnsafeName(data().Map(files_.updateKey));
+  if (name.empty() && gameMode()) name = FirstReservedName(data().Map(files_.remoteKey));
+  if (!name.empty()) return kUnsafeName + name;
+  // An entry without an MD5 could never be verified.
+  name = FirstEntryWithoutMd5(data().Map(files_.remoteKey));
+  if (!name.empty()) return kEntryWithoutMd5 + name;
+  return {};
 }
 
 void CheckVersionState::Update() {

@@ -27,6 +27,8 @@ class CheckVersionState : public State {
   [[nodiscard]] const std::vector<std::string>& stale() const { return stale_; }
 
  private:
+  // Why the server's map cannot be used, naming the entry; empty when it can.
+  [[nodiscard]] std::string MapError();
   void SkipAppliedFiles();
   void DropRemovedSkin();
   void StartFetching();

@@ -23,7 +23,7 @@ void DownloadFilesState::Enter(State* /*previous*/) {
   queued_ = finished_ = 0;
 
   std::vector<std::string> refused;
-  if (ReadJsonStringList(JoinPath(data().folders.update, kPatchRefusedFile), &refused)) {
+  if (ReadJsonStringList(files_.refusedPath, &refused)) {
     patchRefused_.insert(refused.begin(), refused.end());
   }
   usePatches_ = data().patchOption > 0 && !data().Map(files_.patchKey).empty();

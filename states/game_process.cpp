@@ -10,7 +10,9 @@ std::vector<std::string> GameArguments(const std::string& gamePath, const std::s
 }
 
 bool IsGameRunning() {
-  return platform::NamedLock::Probe(kGameInstanceLock) == platform::NamedLock::Result::kHeldElsewhere;
+  // A lock that cannot be checked counts as held: an update must never
+  // rewrite the files of a game that may be running.
+  return platform::NamedLock::Probe(kGameInstanceLock) != platform::NamedLock::Result::kAcquired;
 }
 
 }  // namespace zrn::states

@@ -9,10 +9,12 @@ ModeFiles ModeFiles::For(int32_t mode, const StateData& data) {
   if (mode == kLauncherMode) {
     return ModeFiles{kLocalLauncherKey, kRemoteLauncherKey, kUpdateLauncherKey, kLauncherPatchKey,
                      data.folders.work, JoinPath(data.folders.work, kLauncherMapFile),
-                     JoinPath(data.folders.work, kTmpLauncherMapFile), kLauncherMapFile};
+                     JoinPath(data.folders.work, kTmpLauncherMapFile), kLauncherMapFile,
+                     JoinPath(data.folders.update, kLauncherPatchRefusedFile)};
   }
   return ModeFiles{kLocalGameKey, kRemoteGameKey, kUpdateGameKey, kGamePatchKey, data.gamePath,
-                   JoinPath(data.gamePath, kGameMapFile), JoinPath(data.gamePath, kTmpGameMapFile), kGameMapFile};
+                   JoinPath(data.gamePath, kGameMapFile), JoinPath(data.gamePath, kTmpGameMapFile), kGameMapFile,
+                   JoinPath(data.folders.update, kPatchRefusedFile)};
 }
 
 }  // namespace zrn::states

@@ -18,6 +18,7 @@ struct ModeFiles {
   std::string mapPath;     // the installed map
   std::string tmpMapPath;  // the server's map during an update
   const char* remoteMapName;  // map name on the content servers
+  std::string refusedPath;    // the names whose patches were refused
 
   [[nodiscard]] static ModeFiles For(int32_t mode, const StateData& data);
 };

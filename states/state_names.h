@@ -80,11 +80,15 @@ inline constexpr char kDefaultLauncherVersion[] = "1.0.0";
 inline constexpr char kApplyListFile[] = "apply_list.txt";
 inline constexpr char kCefUpdateFile[] = "cef_update.txt";
 inline constexpr char kFontUpdateFile[] = "font_update.txt";
-// Names whose patched result did not match the server's map: fetched whole next time.
+// Names whose patched result did not match the server's map: fetched whole
+// next time. One list per mode, so one chain's success never clears the other's.
 inline constexpr char kPatchRefusedFile[] = "patch_refused.txt";
+inline constexpr char kLauncherPatchRefusedFile[] = "launcher_patch_refused.txt";
 inline constexpr char kResponseFile[] = "response.txt";
 inline constexpr char kResumeSuffix[] = ".cfg";
 inline constexpr char kPatchSuffix[] = ".patch";
+// The pre-download folder inside the update folder.
+inline constexpr char kPreDownloadSubfolder[] = "predownload";
 
 // Files of the launcher and game folders.
 inline constexpr char kLauncherExe[] = "launcher.exe";
@@ -97,6 +101,11 @@ inline constexpr char kUnityResourcesSpaced[] = "ZERATHYN_Data/Resources/unity d
 inline constexpr char kCefPrefix[] = "cef";
 inline constexpr char kFontSuffix[] = ".ttf";
 inline constexpr char kCefFolder[] = "cef";
+// Names in the update folder that belong to the launcher: a game map listing
+// one would stage a file there that the launcher takes as its own.
+inline constexpr const char* kReservedUpdateNames[] = {kLauncherExe, kCefUpdateFile, kFontUpdateFile,
+                                                       kApplyListFile, kPatchRefusedFile,
+                                                       kLauncherPatchRefusedFile};
 // Hashed, in this order, when the launcher's map is missing (then "cef/...").
 inline constexpr const char* kLauncherHashedFiles[] = {
     "resources.zip", "SourceHanSansCNRegular.ttf", "SourceHanSansCNBold.ttf", "Quadrat-Serial-Regular.ttf",
@@ -143,12 +152,15 @@ inline constexpr char kInvalidDlcAddr[] = "Invalid DlcAddr";
 inline constexpr char kLoadFailed[] = "Load Failed:";
 inline constexpr char kApplyFailed[] = "Apply Failed";
 inline constexpr char kUnsafeName[] = "Unsafe file name:";
+inline constexpr char kEntryWithoutMd5[] = "Map entry without MD5:";
 inline constexpr char kWriteFailed[] = "Write Failed:";
 inline constexpr char kSavedToFile[] = "The information has been saved to file:exception/response.txt";
 inline constexpr size_t kLongAnswer = 128;
 inline constexpr int32_t kInMemoryPatchCode = 10000;
 // Failure code of a patched file whose MD5 is not the server's.
 inline constexpr int32_t kPatchedMd5Code = 10001;
+// Failure code of a patch cut off by the user's exit: it is applied again next start.
+inline constexpr int32_t kPatchInterruptedCode = 10002;
 
 // Texts of pre-download failures.
 inline constexpr char kPreDlcRequest[] = "PreDlc Request:";

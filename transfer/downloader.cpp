@@ -28,6 +28,12 @@ using namespace transfer;
 
 namespace {
 
+int64_t BytesLeft(const std::vector<Segment>& ranges) {
+  int64_t left = 0;
+  for (const Segment& segment : ranges) left += segment.end - segment.begin + 1;
+  return left;
+}
+
 uint32_t SteadyTick() {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now().time_since_epoch());
@@ -296,7 +302,7 @@ bool Downloader::Start(TransferTask& task) {
     task.errorText[0] = '\0';
     EnsureFolderOf(task.file);
     Detach(task);
-    const int fd = ::open(task.file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = ::open(task.file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
       std::snprintf(task.errorText, sizeof task.errorText, "open:(%s) failed,errno:%d", task.file.c_str(), errno);
       return false;
@@ -580,11 +586,13 @@ void Downloader::DownloadFileFrom(const MirrorList& mirrors, const std::string& 
   if (mirrors->empty()) return answer(kCodeFailed, kMsgNoFileMirror);
   if (file.empty() || HasParentComponent(file)) return answer(kCodeStartFailed, kMsgBadTarget + file);
   if (size <= 0) {
-    if (!CompleteEmptyFile(file)) {
+    if (size < 0 || !CompleteEmptyFile(file)) {
       char message[CURL_ERROR_SIZE];
-      std::snprintf(message, sizeof message, "open:(%s) failed,errno:%d", file.c_str(), errno);
+      std::snprintf(message, sizeof message, "open:(%s) failed,errno:%d", file.c_str(), size < 0 ? EINVAL : errno);
       return answer(kCodeStartFailed, message);
     }
+    // An empty entry is an empty file, held to its MD5 like any other.
+    if (!md5.empty() && md5 != Md5Hex("")) return answer(kCodeMd5Failed, kMsgMd5Error);
     return answer(kCodeOk, "");
   }
   WithdrawSaves(file);
@@ -596,21 +604,18 @@ void Downloader::DownloadFileFrom(const MirrorList& mirrors, const std::string& 
 
   if (auto pending = ResumeFile::Load(file, md5)) {
     // A file whose last range arrived but whose check was cut short (a cancel
-    // or a crash before the verifier answered) is whole on disk although its
-    // resume file still lists ranges: verified now, it needs no request.
+    // or a crash before the verifier answered) may be whole on disk although
+    // its resume file still lists ranges: the verifier decides, off this thread.
+    const int64_t present = size - BytesLeft(*pending);
+    AddDownloaded(present);
     struct stat info {};
-    int64_t present = 0;
-    if (stat(file.c_str(), &info) == 0 && info.st_size == size && FileMd5Equals(file, md5, nullptr, &present)) {
-      RemoveFile(ResumeFile::PathFor(file));
-      AddDownloaded(present);
-      return answer(kCodeOk, "");
+    if (stat(file.c_str(), &info) == 0 && info.st_size == size) {
+      TaskPtr check =
+          MakeTask(mirrors, path, file, md5, size, onDone, onSpeed, id, firstAttempts, firstMirrorIndex);
+      check->resumedBytes = present;
+      return Verify(std::move(check));
     }
-    int64_t left = 0;
-    for (const Segment& segment : *pending) {
-      queue(segment);
-      left += segment.end - segment.begin + 1;
-    }
-    AddDownloaded(size - left);
+    for (const Segment& segment : *pending) queue(segment);
     return;
   }
   int64_t present = 0;
@@ -626,10 +631,10 @@ bool Downloader::ResumeFileMatches(const std::string& file, const std::string& m
   return ResumeFile::Matches(file, md5);
 }
 
-void Downloader::QueueTask(const MirrorList& mirrors, const std::string& path, const std::string& file,
-                           const std::string& md5, int64_t size, const DoneCallback& onDone,
-                           const SpeedCallback& onSpeed, int32_t id, int32_t attempts, int32_t mirrorIndex,
-                           const Segment& segment) {
+Downloader::TaskPtr Downloader::MakeTask(const MirrorList& mirrors, const std::string& path, const std::string& file,
+                                         const std::string& md5, int64_t size, const DoneCallback& onDone,
+                                         const SpeedCallback& onSpeed, int32_t id, int32_t attempts,
+                                         int32_t mirrorIndex) {
   auto task = std::make_unique<TransferTask>();
   task->owner = this;
   task->mirrors = mirrors;
@@ -639,20 +644,27 @@ void Downloader::QueueTask(const MirrorList& mirrors, const std::string& path, c
   task->attempts = attempts;
   task->mirrorIndex = mirrorIndex;
   task->id = id;
-  task->segmentIndex = segment.index;
-  task->nextPosition = segment.begin;
-  task->segmentEnd = segment.end;
   task->fileSize = size;
   task->onDone = onDone;
   task->onSpeed = onSpeed;
+  return task;
+}
+
+void Downloader::QueueTask(const MirrorList& mirrors, const std::string& path, const std::string& file,
+                           const std::string& md5, int64_t size, const DoneCallback& onDone,
+                           const SpeedCallback& onSpeed, int32_t id, int32_t attempts, int32_t mirrorIndex,
+                           const Segment& segment) {
+  TaskPtr task = MakeTask(mirrors, path, file, md5, size, onDone, onSpeed, id, attempts, mirrorIndex);
+  task->segmentIndex = segment.index;
+  task->nextPosition = segment.begin;
+  task->segmentEnd = segment.end;
   segments_[file].push_back(segment);
   waiting_.push_back(std::move(task));
 }
 
 bool Downloader::CompleteEmptyFile(const std::string& file) {
-  if (FileExists(file)) return true;
   EnsureFolderOf(file);
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   ::close(fd);
   return true;
@@ -701,12 +713,34 @@ void Downloader::FinishVerified() {
     TaskPtr task = std::move(found->second);
     verifying_.erase(found);
     if (result.matches) {
+      if (task->resumedBytes >= 0) AddDownloaded(task->fileSize - task->resumedBytes);
       Finish(std::move(task), kCodeOk, "", running_);
+      continue;
+    }
+    if (task->resumedBytes >= 0) {
+      ResumeRanges(std::move(task));
       continue;
     }
     WriteTrace(task->path + ":" + task->md5 + "!=" + result.actual);
     RestartFile(std::move(task));
   }
+}
+
+void Downloader::ResumeRanges(TaskPtr check) {
+  // Not whole after all: the ranges its resume file lists come next.
+  ForgetHash(check->file);
+  const auto pending = ResumeFile::Load(check->file, check->md5);
+  if (!pending) {
+    AddDownloaded(-check->resumedBytes);
+    DownloadFileFrom(check->mirrors, check->path, check->file, check->md5, check->fileSize, check->onDone,
+                     check->onSpeed, check->id, check->attempts, check->mirrorIndex);
+  } else {
+    for (const Segment& segment : *pending) {
+      QueueTask(check->mirrors, check->path, check->file, check->md5, check->fileSize, check->onDone, check->onSpeed,
+                check->id, check->attempts, check->mirrorIndex, segment);
+    }
+  }
+  Finish(std::move(check), kCodeOk, kReleaseReplace, false);
 }
 
 void Downloader::RestartFile(TaskPtr task) {

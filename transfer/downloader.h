@@ -193,6 +193,9 @@ class Downloader {
   [[nodiscard]] TaskPtr TakeWorking(CURL* easy);
 
   // Segments of files.
+  [[nodiscard]] TaskPtr MakeTask(const MirrorList& mirrors, const std::string& path, const std::string& file,
+                                 const std::string& md5, int64_t size, const DoneCallback& onDone,
+                                 const SpeedCallback& onSpeed, int32_t id, int32_t attempts, int32_t mirrorIndex);
   // DownloadFile on the given mirror list (a restarted file keeps its own).
   void DownloadFileFrom(const MirrorList& mirrors, const std::string& path, const std::string& file,
                         const std::string& md5, int64_t size, DoneCallback onDone, SpeedCallback onSpeed, int32_t id,
@@ -204,6 +207,8 @@ class Downloader {
   [[nodiscard]] SegmentCheck CheckSegment(TransferTask& task);
   // Hands the complete file to the verifier; the task waits for its answer.
   void Verify(TaskPtr task);
+  // A resumed file the verifier found not whole: queues the ranges its resume file lists.
+  void ResumeRanges(TaskPtr check);
   // Finishes the files whose verification answered: complete, or restarted.
   void FinishVerified();
   // Lets the verifier hash the front of the task's file that no range will

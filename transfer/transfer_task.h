@@ -53,6 +53,9 @@ struct TransferTask {
   bool working = false;      // attached to the multi handle (guarded by the Downloader's lock)
   Body body = Body::kUnknown;
   int64_t skipBytes = 0;     // leading body bytes to drop (a server that ignored the range)
+  // A task without a range that checks a resumed file which may already be
+  // whole: the bytes its resume file counted present; -1 for a range.
+  int64_t resumedBytes = -1;
 };
 
 }  // namespace zrn

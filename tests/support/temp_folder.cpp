@@ -47,8 +47,8 @@ struct TempHome::Saved {
 };
 
 namespace {
-const char* const kHomeVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR",
-                                      "ZRN_RUNTIME_DIR"};
+const char* const kHomeVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                      "XDG_RUNTIME_DIR", "ZRN_RUNTIME_DIR"};
 }
 
 TempHome::TempHome() : saved_(std::make_unique<Saved>()) {
@@ -64,6 +64,7 @@ TempHome::TempHome() : saved_(std::make_unique<Saved>()) {
   setenv("HOME", path().c_str(), 1);
   setenv("XDG_CONFIG_HOME", Join("config").c_str(), 1);
   setenv("XDG_DATA_HOME", Join("data").c_str(), 1);
+  setenv("XDG_CACHE_HOME", Join("cache").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", Join("runtime").c_str(), 1);
   setenv("ZRN_RUNTIME_DIR", Join("runtime/zerathyn").c_str(), 1);
 }

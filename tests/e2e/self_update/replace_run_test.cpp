@@ -12,6 +12,7 @@
 #include "platform/window_messages.h"
 #include "files/file_io.h"
 #include "files/json_util.h"
+#include "files/md5.h"
 #include "selfupdate/post_update_steps.h"
 #include "selfupdate/self_replace.h"
 #include "platform/fonts.h"
@@ -44,6 +45,19 @@ class ReplaceRun : public ::testing::Test {
     if (window != 0 && platform::GetWindowInfo(window, &info)) kill(info.pid, SIGTERM);
   }
   std::string Path(const std::string& relative) { return home_.Join("launcher/" + relative); }
+  // The installed launcher map, naming `md5` as the executable's.
+  void WriteLauncherMap(const std::string& md5) {
+    home_.WriteFile("launcher/launcher_version_map.txt",
+                    R"({"list": {"launcher.exe": {"md5": ")" + md5 + R"(", "size": 1}}, "version": "1.0.1"})");
+  }
+  // Runs `program` with "replace" and the three paths to its end.
+  void RunReplace(const std::string& program, const std::string& source, const std::string& target) {
+    pid_t pid = 0;
+    ASSERT_TRUE(platform::SpawnProcess({Path(program), "replace", source, target, ""}, {}, &pid));
+    platform::ProcessExit exit;
+    ASSERT_EQ(platform::WaitProcess(pid, 20000, &exit), platform::WaitResult::kExited);
+    EXPECT_EQ(exit.exit_code, 0);
+  }
   bool Exists(const std::string& relative) {
     struct stat info {};
     return stat(Path(relative).c_str(), &info) == 0;
@@ -56,6 +70,7 @@ class ReplaceRun : public ::testing::Test {
 TEST_F(ReplaceRun, InstallsExecutableRuntimeAndFontThenRestartsAndDeletesItself) {
   home_.WriteFile("launcher/update/new.ttf", "font bytes");
   ASSERT_TRUE(WriteJsonStringList(Path("update/font_update.txt"), {"new.ttf"}));
+  WriteLauncherMap(Md5Hex(newBuild_));
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(Path("").c_str()), 0);
@@ -99,6 +114,41 @@ TEST_F(ReplaceRun, BrowserOnlyRunHasThreeEmptyPathsAndRestartsNothing) {
   ASSERT_TRUE(ReadWholeFile(Path("launcher.exe"), &installed));
   EXPECT_NE(installed, newBuild_) << "no executable copy without paths";
   EXPECT_EQ(platform::FindWindowByOwnHandleProperty(kMainWindowProperty), 0) << "nothing restarted";
+}
+
+// A waiting executable becomes the launcher only when it is complete and is
+// the one the installed launcher map names; otherwise the running one stays.
+TEST_F(ReplaceRun, AnUnprovenWaitingExecutableIsNotInstalled) {
+  struct Case {
+    const char* what;
+    bool tampered;
+    bool resumeFileLeft;
+    bool mapped;
+  };
+  const Case cases[] = {{"tampered", true, false, true},
+                        {"download not complete", false, true, true},
+                        {"no launcher map", false, false, false}};
+  std::string running;
+  ASSERT_TRUE(ReadWholeFile(Path("launcher.exe"), &running));
+  for (const Case& c : cases) {
+    RemoveFile(Path("launcher_version_map.txt"));
+    RemoveFile(Path("update/launcher.exe.cfg"));
+    if (c.mapped) WriteLauncherMap(Md5Hex(newBuild_));
+    ASSERT_TRUE(WriteWholeFile(Path("update/launcher.exe"), c.tampered ? newBuild_ + "tampered" : newBuild_));
+    if (c.resumeFileLeft) home_.WriteFile("launcher/update/launcher.exe.cfg", "{}");
+    ASSERT_TRUE(CopyFileReplacing(Path("launcher.exe"), Path("launcher_temp.exe")));
+    RunReplace("launcher_temp.exe", "update/launcher.exe", "launcher.exe");
+    std::string installed;
+    ASSERT_TRUE(ReadWholeFile(Path("launcher.exe"), &installed));
+    EXPECT_EQ(installed, running) << c.what;
+    EXPECT_FALSE(Exists("launcher_temp.exe")) << c.what;
+  }
+}
+
+TEST_F(ReplaceRun, TheReplaceCommandRunByHandKeepsTheLauncher) {
+  RunReplace("launcher.exe", "", "");
+  EXPECT_TRUE(Exists("launcher.exe"));
+  EXPECT_EQ(home_.ReadFile("launcher/cef/locales/de.pak"), "pak") << "the run itself still happens";
 }
 
 }  // namespace

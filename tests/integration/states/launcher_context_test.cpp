@@ -5,7 +5,9 @@
 #include "app/launcher_context.h"
 #include "files/file_io.h"
 #include "files/path_util.h"
+#include "states/state.h"
 #include "states/state_names.h"
+#include "tests/support/launcher_worker/launcher_worker.h"
 #include "tests/support/temp_folder.h"
 
 namespace zrn::test {
@@ -44,6 +46,69 @@ TEST_F(LauncherContextTest, FirstStartWritesTheRecordsAndPicksTheDefaultGameFold
   EXPECT_TRUE(context_.IsGameInstalled());
   EXPECT_TRUE(context_.HasUnfinishedInstall());
   EXPECT_FALSE(context_.IsGameInstalled(home_.Join("elsewhere")));
+}
+
+// A game chain held in one of its states.
+class HeldGameState : public states::State {
+ public:
+  HeldGameState(states::StateHost& host, int32_t type) : State(host, states::kGameMode), type_(type) {}
+  [[nodiscard]] int32_t GetType() const override { return type_; }
+  void Enter(State* /*previous*/) override {}
+  void Update() override {}
+  void Exit(State* /*next*/) override {}
+  [[nodiscard]] int64_t NextUpdateDue(uint32_t /*nowMs*/) const override { return kDueNever; }
+
+ private:
+  int32_t type_;
+};
+
+// The settings window and the install-path window can post a new game folder
+// while a game chain works on the old one: the chain keeps its folder to its
+// end, and only then does the launcher take the new one.
+TEST(GameFolderChangeTest, WaitsForTheGameChainToEnd) {
+  TempHome home;
+  home.WriteFile("launcher/save/setting.json", R"({"GateURLs": ["https://127.0.0.1:1/gate/"]})");  // refused at once
+  home.WriteFile("second/version_map.txt", R"({"list": {}, "version": "2_0_0"})");
+  LauncherWorker launcher;
+  ASSERT_TRUE(launcher.Start(home.Join("launcher")));
+  ASSERT_NE(launcher.WaitForChainEnd(), -1);
+  const std::string first = launcher.context().settings().gamePath;
+  for (int32_t type : {states::kTypePrepare, states::kTypeDownloadFiles, states::kTypeApplyUpdate}) {
+    launcher.OnWorker<bool>([&] {
+      launcher.context().SetState(std::make_unique<HeldGameState>(launcher.context(), type));
+      return true;
+    });
+    UserSettings settings = launcher.context().settings();
+    settings.gamePath = home.Join(settings.gamePath == first ? "second" : "launcher/Zerathyn Game");
+    launcher.context().SetSettings(settings);
+    launcher.context().GameFolderChanged();
+    const std::string held = launcher.OnWorker<std::string>([&] { return launcher.context().data().gamePath; });
+    EXPECT_NE(held, settings.gamePath) << "taken halfway through state " << type;
+
+    launcher.OnWorker<bool>([&] {
+      launcher.context().SetState(std::make_unique<HeldGameState>(launcher.context(), states::kTypeException));
+      return true;
+    });
+    EXPECT_TRUE(launcher.WaitOnWorker([&] { return launcher.context().data().gamePath == settings.gamePath; }))
+        << type;
+  }
+  EXPECT_EQ(launcher.OnWorker<std::string>([&] { return launcher.context().data().localGameVersion; }), "2_0_0");
+}
+
+// Queued posts keep the worker ticking until they are sent: a chain resting
+// in the error box sends them too, so the worker comes to rest.
+TEST(QueuedPostTest, TheErrorBoxSendsThemAndTheWorkerRests) {
+  TempHome home;
+  home.WriteFile("launcher/save/setting.json", R"({"GateURLs": ["https://127.0.0.1:1/gate/"]})");
+  LauncherWorker launcher;
+  ASSERT_TRUE(launcher.Start(home.Join("launcher")));
+  ASSERT_NE(launcher.WaitForChainEnd(), -1);
+  launcher.OnWorker<bool>([&] {
+    launcher.context().SetState(std::make_unique<HeldGameState>(launcher.context(), states::kTypeException));
+    launcher.downloader().QueuePost("{}", "https://127.0.0.1:1/collect", false);
+    return launcher.downloader().IsBusy();
+  });
+  EXPECT_TRUE(launcher.WaitOnWorker([&] { return !launcher.downloader().IsBusy(); }));
 }
 
 TEST_F(LauncherContextTest, GameUpdateAvailableNeedsBothVersions) {

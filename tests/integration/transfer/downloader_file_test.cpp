@@ -94,6 +94,23 @@ TEST_F(DownloadFileTest, ResumesFromTheSavedBegin) {
   EXPECT_EQ(Ranges(server_.RequestsFor("r.bin")), std::vector<std::string>{"bytes=1048576-3145727"});
 }
 
+// A file whose last range arrived before the stop is whole on disk while its
+// resume file still lists ranges: its check runs on the verifier, never in
+// the request on the worker thread, and needs no transfer.
+TEST_F(DownloadFileTest, AResumedFileThatMayBeWholeIsCheckedByTheVerifier) {
+  const std::string bytes = Serve("w.bin", 3 * 1048576);
+  temp_.WriteFile("game/w.bin", bytes);
+  ResumeFile::Save(temp_.Join("game/w.bin"), Md5Hex(bytes), {{0, 1048576, 2 * 1048576 - 1}});
+  Download("w.bin", Md5Hex(bytes), bytes.size());
+  EXPECT_TRUE(outcomes_.empty()) << "hashed in the request";
+  EXPECT_TRUE(downloader_.IsBusy());
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeOk);
+  EXPECT_EQ(downloader_.downloadedBytes(), 3 * 1048576);
+  EXPECT_FALSE(LocalExists("w.bin.cfg"));
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
 struct StaleCase {
   const char* name;
   std::string resume;  // "%MD5%" stands for the right digest
@@ -133,6 +150,30 @@ TEST_F(DownloadFileTest, PresentAndCorrectFileCompletesWithoutRequest) {
   EXPECT_EQ(outcomes_[0].code, kCodeOk);
   EXPECT_EQ(downloader_.downloadedBytes(), 5000);
   EXPECT_FALSE(downloader_.IsBusy());
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+// A zero-size entry is an empty file: whatever lies there is emptied and the
+// result is held to the entry's MD5, with no request.
+TEST_F(DownloadFileTest, ZeroSizeEntryIsAnEmptyFileCheckedByItsMd5) {
+  struct Case {
+    const char* what;
+    const char* present;  // nullptr: no file there
+    std::string md5;
+    int32_t code;
+  };
+  const Case cases[] = {{"missing", nullptr, Md5Hex(""), kCodeOk},
+                        {"left-over bytes", "stale bytes", Md5Hex(""), kCodeOk},
+                        {"map names other bytes", "stale bytes", Md5Hex("stale bytes"), kCodeMd5Failed}};
+  int32_t id = 0;
+  for (const Case& c : cases) {
+    const std::string name = "empty" + std::to_string(++id) + ".bin";
+    if (c.present != nullptr) temp_.WriteFile("game/" + name, c.present);
+    Download(name, c.md5, 0, id);
+    ASSERT_EQ(outcomes_.size(), static_cast<size_t>(id)) << c.what;
+    EXPECT_EQ(outcomes_.back().code, c.code) << c.what;
+    EXPECT_EQ(Local(name), "") << c.what;
+  }
   EXPECT_TRUE(server_.Requests().empty());
 }
 

@@ -22,9 +22,27 @@ TEST(RuntimeDir, EnvironmentOrder) {
   unsetenv("ZRN_RUNTIME_DIR");
   EXPECT_EQ(RuntimeDirPath(), home.Join("runtime") + "/zerathyn");
   setenv("XDG_RUNTIME_DIR", "not/absolute", 1);
-  EXPECT_EQ(RuntimeDirPath(), "/tmp/zerathyn-" + std::to_string(getuid()));
+  EXPECT_EQ(RuntimeDirPath(), home.Join("cache/zerathyn/runtime"));
   unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(RuntimeDirPath(), "/tmp/zerathyn-" + std::to_string(getuid()));
+  EXPECT_EQ(RuntimeDirPath(), home.Join("cache/zerathyn/runtime"));
+  unsetenv("XDG_CACHE_HOME");
+  EXPECT_EQ(RuntimeDirPath(), home.Join(".cache/zerathyn/runtime"));
+}
+
+// Without a runtime folder the launcher never falls back to a shared place
+// that another user could have created first: its own folder lies in the
+// user's cache folder, private.
+TEST(RuntimeDir, FallbackIsAPrivateFolderInTheUsersCache) {
+  test::TempHome home;
+  unsetenv("ZRN_RUNTIME_DIR");
+  unsetenv("XDG_RUNTIME_DIR");
+  std::string path;
+  std::string error;
+  ASSERT_TRUE(EnsureRuntimeDir(&path, &error)) << error;
+  EXPECT_EQ(path, home.Join("cache/zerathyn/runtime"));
+  EXPECT_EQ(ModeOf(path), 0700u);
+  NamedLock lock;
+  EXPECT_EQ(lock.Acquire("_ZRN_LAUNCHER_"), NamedLock::Result::kAcquired);
 }
 
 TEST(RuntimeDir, CreatedPrivateWithParentsAndNarrowed) {

@@ -1,11 +1,13 @@
 // The chain states on a recording host: what each state reads, writes, asks
 // for and hands over to, for the branches of the transition graph.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "files/file_io.h"
 #include "files/json_util.h"
 #include "files/md5.h"
 #include "files/path_util.h"
+#include "kit/base/exit_flag.h"
 #include "states/apply_update_state.h"
 #include "states/check_version_state.h"
 #include "states/download_files_state.h"
@@ -194,6 +196,43 @@ TEST_F(ChainTest, UnsafeServerNamesFailTheChainBeforeAnythingIsWritten) {
   ASSERT_EQ(host_.currentType(), kTypeException);
   EXPECT_EQ(host_.machine.current()->errorText(), "Unsafe file name:../escape.bin");
   EXPECT_TRUE(net().files.empty());
+}
+
+// The update folder is shared with the launcher's own update: a game map must
+// not stage a file the launcher or the replace run would take as its own.
+TEST_F(ChainTest, GameMapsNamingTheLaunchersOwnFilesAreRefusedAndTheWaitingLauncherStays) {
+  Write("update/launcher.exe", "waiting launcher");
+  for (const std::string name : {"launcher.exe", "cef_update.txt", "font_update.txt", "apply_list.txt",
+                                 "patch_refused.txt", "predownload", "predownload/1_0_1/abc", "data/big.bin.cfg"}) {
+    FakeHost host(folder_.path());
+    host.state.Map(kLocalGameKey) = {{"a.bin", {"old", 1}}, {name, {"same", 1}}};
+    host.state.Map(kRemoteGameKey) = {{"a.bin", {"new", 1}}, {name, {"same", 1}}};
+    host.machine.SetState(std::make_unique<CheckVersionState>(host, kGameMode));
+    host.machine.Update();
+    ASSERT_EQ(host.currentType(), kTypeException) << name;
+    EXPECT_EQ(host.machine.current()->errorText(), "Unsafe file name:" + name);
+    EXPECT_TRUE(host.fake().files.empty()) << name;
+  }
+  EXPECT_EQ(Read("update/launcher.exe"), "waiting launcher");
+}
+
+TEST_F(ChainTest, AnEntryWithoutProofIsAMapErrorNamingIt) {
+  struct Case {
+    VersionEntry entry;
+    const char* error;
+  };
+  for (const Case& c : {Case{{"", 4}, "Map entry without MD5:b.bin"}, Case{{"", 0}, "Map entry without MD5:b.bin"},
+                        Case{{"bb", -1}, "Map entry without MD5:b.bin"}}) {
+    for (int32_t mode : {kGameMode, kLauncherMode}) {
+      FakeHost host(folder_.path());
+      host.state.Map(mode == kGameMode ? kRemoteGameKey : kRemoteLauncherKey) = {{"a.bin", {"aa", 1}},
+                                                                                 {"b.bin", c.entry}};
+      host.machine.SetState(std::make_unique<CheckVersionState>(host, mode));
+      EXPECT_EQ(host.machine.current()->errorText(), c.error) << mode;
+      host.machine.Update();
+      EXPECT_TRUE(host.fake().files.empty());
+    }
+  }
 }
 
 TEST_F(ChainTest, ApplyListOfTheSameTargetSkipsInstalledFiles) {
@@ -410,6 +449,153 @@ TEST_F(ChainTest, AFailingPatchKeepsTheOldFileAndIsFetchedWholeNextTime) {
   EXPECT_EQ(list.fileList, std::vector<std::string>{"b.bin"});
   host_.machine.Update();
   EXPECT_EQ(host_.currentType(), kTypeException);
+}
+
+// Quitting in the middle of the patches is no refusal: the cut-off patch and
+// every later one stay beside their old files, only the partial output goes,
+// and the next start applies them without fetching anything whole.
+TEST_F(ChainTest, AnExitDuringThePatchesKeepsThemForTheNextStart) {
+  constexpr int kFiles = 20;
+  VersionMap update, patches, local;
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string name = "f" + std::to_string(i + 10) + ".bin";
+    const std::string oldBytes = "old contents of " + name, newBytes = "new contents of " + name + " and more";
+    std::string patch, error;
+    ASSERT_TRUE(publish::CreatePatchBytes(oldBytes, newBytes, &patch, &error)) << error;
+    Write("game/" + name, oldBytes);
+    Write("update/" + name + ".patch", patch);
+    update[name] = {Md5Hex(newBytes), static_cast<int32_t>(newBytes.size())};
+    patches[name] = {Md5Hex(patch), static_cast<int32_t>(patch.size())};
+    local[name] = {Md5Hex(oldBytes), static_cast<int32_t>(oldBytes.size())};
+  }
+  Write("game/tmp_version_map.txt", R"({"version": {"md5": "1_0_1"}})");
+  auto prepare = [&](FakeHost& host) {
+    host.state.targetGameVersion = "1_0_1";
+    host.state.localGameVersion = "1_0_0";
+    host.state.patchOption = 2;
+    host.state.Map(kGamePatchKey) = patches;
+  };
+  prepare(host_);
+  host_.state.Map(kUpdateGameKey) = update;
+  int looks = 0;
+  host_.onClock = [&] {
+    if (++looks == 10) SetExitRequested(true);  // the player quits during the ninth patch
+  };
+  Start(std::make_unique<ApplyUpdateState>(host_, kGameMode));
+  host_.RunTicks(3);
+  host_.machine.Clear();
+  SetExitRequested(false);
+  EXPECT_FALSE(Exists("update/patch_refused.txt"));
+  int applied = 0;
+  for (const auto& [name, entry] : update) {
+    if (Exists("update/" + name + ".patch")) {
+      EXPECT_EQ(Md5Hex(Read("game/" + name)), local[name].md5) << name;
+      EXPECT_FALSE(Exists("update/" + name)) << "no partial output of " << name;
+    } else {
+      EXPECT_EQ(Md5Hex(Read("game/" + name)), entry.md5) << name;
+      ++applied;
+    }
+  }
+  ASSERT_EQ(applied, 8);
+
+  FakeHost next(folder_.path());
+  prepare(next);
+  next.state.Map(kLocalGameKey) = local;
+  next.state.Map(kRemoteGameKey) = update;
+  next.machine.SetState(std::make_unique<CheckVersionState>(next, kGameMode));
+  next.machine.Update();
+  next.state.Map(kGamePatchKey) = patches;  // the patch list, as the server answers it
+  next.machine.SetState(std::make_unique<DownloadFilesState>(next, kGameMode));
+  ASSERT_EQ(next.fake().files.size(), static_cast<size_t>(kFiles - applied));
+  for (const FileRequest& request : next.fake().files) {
+    EXPECT_NE(request.file.find(".patch"), std::string::npos) << request.file << " is fetched whole";
+    next.machine.DeliverFileDone(kTypeDownloadFiles, 0, request.path, "");
+  }
+  next.RunTicks(3);
+  EXPECT_EQ(next.currentType(), kTypeEnterGame);
+  for (const auto& [name, entry] : update) EXPECT_EQ(Md5Hex(Read("game/" + name)), entry.md5) << name;
+}
+
+// Game and launcher chains share the update folder: each keeps its own list
+// of refused patches, read only by its own downloads and cleared only by its
+// own successful apply.
+TEST_F(ChainTest, EachModeKeepsItsOwnRefusalList) {
+  struct Case {
+    int32_t mode;
+    const char* ownList;
+    const char* otherList;
+  };
+  for (const Case& c : {Case{kGameMode, "update/patch_refused.txt", "update/launcher_patch_refused.txt"},
+                        Case{kLauncherMode, "update/launcher_patch_refused.txt", "update/patch_refused.txt"}}) {
+    Write("update/.keep", "");
+    ASSERT_TRUE(WriteJsonStringList(folder_.Join(c.ownList), {"own.bin"}));
+    ASSERT_TRUE(WriteJsonStringList(folder_.Join(c.otherList), {"x.bin"}));
+    const char* updateKey = c.mode == kGameMode ? kUpdateGameKey : kUpdateLauncherKey;
+    const char* patchKey = c.mode == kGameMode ? kGamePatchKey : kLauncherPatchKey;
+    FakeHost host(folder_.path());
+    host.state.targetGameVersion = "1_0_1";
+    host.state.localGameVersion = "1_0_0";
+    host.state.launcherVersion = "1.0.0";
+    host.state.patchOption = 2;
+    host.state.Map(updateKey) = {{"x.bin", {Md5Hex("x"), 1}}};
+    host.state.Map(patchKey) = {{"x.bin", {"px", 2}}};
+    host.machine.SetState(std::make_unique<DownloadFilesState>(host, c.mode));
+    ASSERT_EQ(host.fake().files.size(), 1u);
+    EXPECT_EQ(host.fake().files[0].md5, "px") << "the other mode's refusal does not apply: " << c.mode;
+
+    // A successful apply of this mode clears its own list only.
+    host.state.Map(patchKey).clear();
+    Write("update/x.bin", "x");
+    Write(c.mode == kGameMode ? "game/tmp_version_map.txt" : "tmp_launcher_version_map.txt",
+          R"({"version": {"md5": "1_0_1"}})");
+    host.machine.SetState(std::make_unique<ApplyUpdateState>(host, c.mode));
+    host.RunTicks(2);
+    EXPECT_FALSE(Exists(c.ownList)) << c.mode;
+    std::vector<std::string> other;
+    ASSERT_TRUE(ReadJsonStringList(folder_.Join(c.otherList), &other)) << c.mode;
+    EXPECT_EQ(other, std::vector<std::string>{"x.bin"});
+  }
+}
+
+// A link planted in the game folder or in the update folder, to a file or a
+// folder outside, is neither read through, written through nor installed.
+TEST_F(ChainTest, LinksPlantedInTheGameOrUpdateFolderAreNeitherFollowedNorWrittenThrough) {
+  struct Case {
+    const char* link;
+    const char* target;  // below "outside"
+  };
+  Write("outside/victim.bin", "victim");
+  Write("outside/data/a.bin", "victim");
+  for (const Case& c : {Case{"update/data/a.bin", "victim.bin"}, Case{"game/data/a.bin", "victim.bin"},
+                        Case{"update/data", "data"}, Case{"game/data", "data"}}) {
+    Write("update/.keep", "");
+    Write("game/.keep", "");
+    const std::string link = folder_.Join(c.link);
+    ASSERT_TRUE(CreateFolders(folder_.Join(c.link).substr(0, link.rfind('/'))));
+    ASSERT_EQ(symlink(folder_.Join(std::string("outside/") + c.target).c_str(), link.c_str()), 0) << c.link;
+    if (std::string(c.link).rfind("game", 0) == 0) Write("update/data/a.bin", "new a");
+
+    FakeHost fetch(folder_.path());
+    fetch.state.patchOption = 0;
+    fetch.state.Map(kUpdateGameKey) = {{"data/a.bin", {Md5Hex("new a"), 5}}};
+    fetch.machine.SetState(std::make_unique<DownloadFilesState>(fetch, kGameMode));
+    const bool fetchRefused = fetch.fake().files.empty();
+
+    FakeHost apply(folder_.path());
+    apply.state.targetGameVersion = "1_0_1";
+    apply.state.patchOption = 0;
+    apply.state.Map(kUpdateGameKey) = {{"data/a.bin", {Md5Hex("new a"), 5}}};
+    Write("game/tmp_version_map.txt", R"({"version": {"md5": "1_0_1"}})");
+    apply.machine.SetState(std::make_unique<ApplyUpdateState>(apply, kGameMode));
+    apply.RunTicks(2);
+    EXPECT_EQ(apply.currentType(), kTypeException) << c.link;
+    EXPECT_EQ(Read("outside/victim.bin"), "victim") << c.link;
+    EXPECT_EQ(Read("outside/data/a.bin"), "victim") << c.link;
+    const bool inUpdate = std::string(c.link).rfind("update", 0) == 0;
+    EXPECT_TRUE(fetchRefused || !inUpdate) << c.link;
+    ASSERT_TRUE(DeleteFolderTree(folder_.Join("update")));
+    ASSERT_TRUE(DeleteFolderTree(folder_.Join("game")));
+  }
 }
 
 TEST_F(ChainTest, LauncherApplyStagesWhatCannotBeReplacedWhileRunning) {

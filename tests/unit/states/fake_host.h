@@ -163,6 +163,7 @@ class FakeHost : public StateHost {
   }
   uint32_t NowMs() override {
     now += nowStep;
+    if (onClock) onClock();
     return now;
   }
 
@@ -196,6 +197,7 @@ class FakeHost : public StateHost {
   bool first = true;
   uint32_t now = 5000000;
   uint32_t nowStep = 0;  // milliseconds that pass at every look at the clock
+  std::function<void()> onClock;  // runs at every look at the clock
 
  private:
   FakeTransfers transfers_;

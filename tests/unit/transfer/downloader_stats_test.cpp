@@ -164,13 +164,14 @@ TEST_F(DownloaderStatsTest, ImmediateAnswersWithoutNetwork) {
   EXPECT_FALSE(downloader_.IsBusy());
 }
 
-TEST_F(DownloaderStatsTest, SizeZeroLeavesAnExistingFileAlone) {
+// A size of zero stands for an empty file: what lay there is emptied, not kept.
+TEST_F(DownloaderStatsTest, SizeZeroEmptiesAnExistingFile) {
   downloader_.SetMirrors({"http://127.0.0.1:9/"});
   temp_.WriteFile("keep.bin", "content");
   downloader_.DownloadFile("keep.bin", temp_.Join("keep.bin"), "", 0, Record(), nullptr, 1);
   ASSERT_EQ(outcomes_.size(), 1u);
   EXPECT_EQ(outcomes_[0].code, kCodeOk);
-  EXPECT_EQ(temp_.ReadFile("keep.bin"), "content");
+  EXPECT_EQ(temp_.ReadFile("keep.bin"), "");
 }
 
 TEST_F(DownloaderStatsTest, MemoryRequestWithoutMirrorsFailsAtOnce) {
