@@ -9,6 +9,7 @@
 #include "states/mode_files.h"
 #include "states/pre_download_rules.h"
 #include "states/version_text.h"
+#include "transfer/name_address.h"
 
 namespace zrn::states {
 
@@ -134,7 +135,7 @@ int64_t EnterGameState::NextUpdateDue(uint32_t nowMs) const {
 void EnterGameState::Request(const std::string& path, int32_t phase) {
   pollPhase_ = phase;
   transfers().UseDownloadMirrors();
-  transfers().DownloadMemory(path, kTypeEnterGame);
+  transfers().DownloadMemory(EncodeNamePath(path), kTypeEnterGame);
 }
 
 void EnterGameState::OnRequestDone(int32_t code, const std::string& /*url*/, const std::string& body,

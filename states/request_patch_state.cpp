@@ -4,6 +4,7 @@
 
 #include "states/download_files_state.h"
 #include "states/gate_answer.h"
+#include "transfer/name_address.h"
 
 namespace zrn::states {
 
@@ -18,7 +19,7 @@ void RequestPatchState::Enter(State* /*previous*/) {
   data().Map(files_.patchKey).clear();
   result_ = kWorking;
   transfers().UseDownloadMirrors();
-  transfers().DownloadMemory(PatchListPath(InstalledPatchVersion(mode_, data())), kTypeRequestPatch);
+  transfers().DownloadMemory(EncodeNamePath(PatchListPath(InstalledPatchVersion(mode_, data()))), kTypeRequestPatch);
 }
 
 void RequestPatchState::OnRequestDone(int32_t code, const std::string& /*url*/, const std::string& body,

@@ -16,6 +16,7 @@
 #include "patch/md5.h"
 #include "patch/path_util.h"
 #include "transfer/resume_file.h"
+#include "transfer/name_address.h"
 #include "transfer/service_addresses.h"
 #include "transfer/size_text.h"
 #include "transfer/transfer_names.h"
@@ -323,7 +324,7 @@ bool Downloader::AttachTask(TransferTask& task) {
     std::snprintf(task.errorText, sizeof task.errorText, "%s", kMsgStartFailed);
     return false;
   }
-  std::string address = JoinAddress(mirrors_[task.mirrorIndex], task.path);
+  std::string address = NameAddress(mirrors_[task.mirrorIndex], task.path);
   if (settings_ != nullptr && settings_->UseWebExtraParam()) address += "?t=" + std::to_string(now_);
   const std::string range = RangeText(task.nextPosition, task.segmentEnd);
   const int64_t cap = SpeedCap();

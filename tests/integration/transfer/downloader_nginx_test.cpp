@@ -12,6 +12,8 @@
 #include "patch/md5.h"
 #include "tests/integration/transfer/transfer_doubles.h"
 #include "tests/support/nginx_server.h"
+#include "transfer/name_address.h"
+#include "transfer/resume_file.h"
 #include "transfer/transfer_names.h"
 
 namespace zrn::test {
@@ -111,6 +113,42 @@ TEST_F(NginxDownloadTest, RangesOfOneFileShareTheirFlush) {
   // before the last (whose flush is the verifier's).
   EXPECT_LE(progressFlushes.load(), seconds + 2);
   EXPECT_GT(progressFlushes.load(), 2);
+}
+
+// Names as real games ship them: nginx maps every encoded request back to
+// the raw name on disk, for whole files and for a file resumed mid-range.
+TEST_F(NginxDownloadTest, NamesWithSpacesLettersAndReservedCharactersArrive) {
+  config_.caFile = nginx_->caFile();
+  Initialize();
+  downloader_.SetMirrors({nginx_->BaseUrl()});
+  const std::vector<std::string> names = {
+      "voice pack/intro voice.bytes", "100%.txt",      "%41.bin",
+      "a#b?c.txt",                    "a+b&c;d=e.txt", "[x] 'q'.txt",
+      "donn\xC3\xA9""es/r\xC3\xA9sum\xC3\xA9.txt",  "\xE8\xAF\xAD\xE9\x9F\xB3/\xE6\x96\x87.pak", "..a/b../.dots."};
+  std::map<std::string, std::string> files;
+  for (size_t i = 0; i < names.size(); ++i) files[names[i]] = SeededBytes(5000 + i, 30 + static_cast<uint32_t>(i));
+  // Three ranges; the first stopped after 1000 bytes in an earlier run.
+  const std::string resumed = "big data/donn\xC3\xA9""es #1 [%41]+&;=?'.pak";
+  files[resumed] = SeededBytes(2 * kSegmentLength + 4096, 21);
+  for (const auto& [name, bytes] : files) content_.WriteFile(name, bytes);
+  const std::string& big = files[resumed];
+  temp_.WriteFile("game/" + resumed, big.substr(0, 1000));
+  ResumeFile::Save(temp_.Join("game/" + resumed), Md5Hex(big),
+                   {{0, 1000, kSegmentLength - 1},
+                    {1, kSegmentLength, 2 * kSegmentLength - 1},
+                    {2, 2 * kSegmentLength, static_cast<int64_t>(big.size()) - 1}});
+  int32_t id = 0;
+  for (const auto& [name, bytes] : files) {
+    downloader_.DownloadFile(name, temp_.Join("game/" + name), Md5Hex(bytes), bytes.size(), Record(), nullptr, id++);
+  }
+  ASSERT_TRUE(PumpUntilOutcomes(files.size()));
+  for (const Outcome& outcome : outcomes_) EXPECT_EQ(outcome.code, kCodeOk) << outcome.path << " " << outcome.message;
+  for (const auto& [name, bytes] : files) EXPECT_TRUE(temp_.ReadFile("game/" + name) == bytes) << name;
+  const std::string log = nginx_->AccessLog();
+  for (const auto& [name, bytes] : files) {
+    EXPECT_NE(log.find(" \"/" + EncodeNamePath(name) + "\" "), std::string::npos) << name << "\n" << log;
+  }
+  EXPECT_NE(log.find(" \"/" + EncodeNamePath(resumed) + "\" \"bytes=1000-33554431\""), std::string::npos) << log;
 }
 
 TEST_F(NginxDownloadTest, MemoryRequestOverHttp2) {
