@@ -209,8 +209,7 @@ void EnterGameState::OnNextMap(const std::string& body) {
 
 void EnterGameState::OnNextPatches(const std::string& body) {
   pollPhase_ = kNoPoll;
-  VersionMap& patches = data().Map(kPreDownloadPatchKey);
-  if (!ReadVersionMapText(body, &patches)) patches.clear();
+  ReadPatchList(body, data().Map(kRemotePreDownloadKey), &data().Map(kPreDownloadPatchKey));
   EvaluatePreDownload();
 }
 

@@ -175,8 +175,7 @@ void PreDownloadState::OnNextMap(const std::string& body) {
 }
 
 void PreDownloadState::OnPatchList(const std::string& body) {
-  VersionMap& patches = data().Map(kPreDownloadPatchKey);
-  if (!ReadVersionMapText(body, &patches)) patches.clear();
+  ReadPatchList(body, data().Map(kUpdatePreDownloadKey), &data().Map(kPreDownloadPatchKey));
   Advance(kDownloading);
 }
 

@@ -27,7 +27,7 @@ void RequestPatchState::OnRequestDone(int32_t code, const std::string& /*url*/, 
   result_ = kFailed;
   if (code < 0) return;
   // A list that does not parse leaves the map empty: every file comes whole.
-  if (!ReadVersionMapText(body, &data().Map(files_.patchKey))) data().Map(files_.patchKey).clear();
+  ReadPatchList(body, data().Map(files_.updateKey), &data().Map(files_.patchKey));
   result_ = kDone;
 }
 
