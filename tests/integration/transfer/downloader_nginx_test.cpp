@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -14,6 +16,7 @@
 #include "tests/support/nginx_server.h"
 #include "transfer/name_address.h"
 #include "transfer/resume_file.h"
+#include "transfer/segment_plan.h"
 #include "transfer/transfer_names.h"
 
 namespace zrn::test {
@@ -149,6 +152,44 @@ TEST_F(NginxDownloadTest, NamesWithSpacesLettersAndReservedCharactersArrive) {
     EXPECT_NE(log.find(" \"/" + EncodeNamePath(name) + "\" "), std::string::npos) << name << "\n" << log;
   }
   EXPECT_NE(log.find(" \"/" + EncodeNamePath(resumed) + "\" \"bytes=1000-33554431\""), std::string::npos) << log;
+}
+
+// A file just over 2 GiB, sparse on both sides: the earlier run left every
+// range but the last done, so only the bytes past 2^31 travel, and the
+// whole file is verified (2^31 zero bytes, then 4096 "Z": its MD5 is known,
+// so the test hashes it once).
+TEST_F(NginxDownloadTest, FileJustOver2GiBResumesPast2To31AndVerifies) {
+  config_.caFile = nginx_->caFile();
+  Initialize();
+  downloader_.SetMirrors({nginx_->BaseUrl()});
+  constexpr int64_t kTwoGiB = int64_t{1} << 31;
+  constexpr int64_t kSize = kTwoGiB + 4096;
+  constexpr char kMd5[] = "3fb148fd4ddd96b85492d4f99d7c52f2";
+  const std::string name = "huge data/archive #1.pak";
+  content_.WriteFile(name, "");
+  ASSERT_EQ(::truncate(content_.Join(name).c_str(), kTwoGiB), 0);
+  {
+    std::ofstream append(content_.Join(name), std::ios::binary | std::ios::app);
+    append << std::string(4096, 'Z');
+  }
+  const std::string local = temp_.Join("game/" + name);
+  temp_.WriteFile("game/" + name, "");
+  ASSERT_EQ(::truncate(local.c_str(), kTwoGiB), 0);
+  std::vector<Segment> ranges;
+  for (const Segment& planned : PlanSegments(kSize, kSegmentLength)) {
+    ranges.push_back({planned.index, planned.end < kTwoGiB ? planned.end + 1 : planned.begin, planned.end});
+  }
+  ASSERT_EQ(ranges.back().begin, kTwoGiB);
+  ResumeFile::Save(local, kMd5, ranges);
+  downloader_.DownloadFile(name, local, kMd5, kSize, Record(), nullptr, 1);
+  // Hashing 2 GiB takes seconds; the deadline only guards against a hang.
+  ASSERT_TRUE(PumpUntil([&] { return !outcomes_.empty(); }, std::chrono::seconds(300))) << nginx_->AccessLog();
+  EXPECT_EQ(outcomes_[0].code, kCodeOk) << outcomes_[0].message;
+  // The verifier's MD5 of the whole file passed; only the tail travelled.
+  const std::string log = nginx_->AccessLog();
+  EXPECT_NE(log.find("\"/huge%20data/archive%20%231.pak\" \"bytes=2147483648-2147487743\" 4096"), std::string::npos)
+      << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 TEST_F(NginxDownloadTest, MemoryRequestOverHttp2) {
