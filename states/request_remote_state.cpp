@@ -1,6 +1,6 @@
 #include "states/request_remote_state.h"
 
-#include "patch/file_io.h"
+#include "files/file_io.h"
 #include "states/check_version_state.h"
 #include "states/file_move.h"
 #include "transfer/name_address.h"
@@ -8,7 +8,7 @@
 namespace zrn::states {
 
 void RequestRemoteState::Enter(State* /*previous*/) {
-  host_.NotifyUi(kMsgStateEntered, 0, 0);
+  host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
   result_ = kWorking;
   transfers().UseDownloadMirrors();
   transfers().DownloadMemory(EncodeNamePath(files_.remoteMapName), kTypeRequestRemote);

@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "patch/md5.h"
+#include "files/md5.h"
 #include "tests/integration/transfer/transfer_doubles.h"
 #include "tests/support/nginx_server.h"
 #include "transfer/name_address.h"
