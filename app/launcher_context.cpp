@@ -27,6 +27,7 @@
 #include "states/prepare_state.h"
 #include "states/version_text.h"
 #include "telemetry/identity.h"
+#include "transfer/service_addresses.h"
 #include "transfer/transfer_names.h"
 
 namespace zrn {
@@ -46,7 +47,7 @@ LauncherContext& LauncherContext::Instance() {
 }
 
 LauncherContext::LauncherContext(Downloader& downloader)
-    : downloader_(downloader), port_(std::make_unique<states::DownloaderPort>(downloader, machine_)) {
+    : downloader_(downloader), port_(std::make_unique<states::DownloaderPort>(downloader, machine_, verifier_)) {
   data_.ResetVersionMaps();
   machine_.SetTrace([this](const std::string& line) { downloader_.WriteTrace(line); });
 }
@@ -90,10 +91,12 @@ void LauncherContext::OnWorkerStart() {
   config.gateUrls = gate_.GateURLs;
   config.trackUrl = gate_.TrackURL;
   config.caFile = gate_.CaFile;
+  config.allowPlainHttp = gate_.AllowPlainHttp;
   config.ui = this;
   config.settings = this;
   config.telemetry = this;
   downloader_.Initialize(config);
+  LoadPublisherKeys();
 
   data_.launcherExeUpdatePending = false;
   data_.askLauncherRestart = true;
@@ -108,6 +111,22 @@ void LauncherContext::OnWorkerStart() {
   ReadLauncherVersion();
   ReadGameVersion();
   RefreshSnapshot();
+}
+
+void LauncherContext::LoadPublisherKeys() {
+  verifier_ = SignatureVerifier();
+  std::vector<std::string> keys = BuiltInPublisherKeys();
+  keys.insert(keys.end(), gate_.PublisherKeys.begin(), gate_.PublisherKeys.end());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    std::string problem;
+    if (!verifier_.AddKey(keys[i], &problem)) {
+      downloader_.WriteTrace("publisher key " + std::to_string(i + 1) + " unusable (" + problem +
+                             "): release documents are refused unless signed by another key");
+    }
+  }
+  if (!verifier_.RequiresSignatures()) {
+    downloader_.WriteTrace("no publisher key: release documents are taken without signatures");
+  }
 }
 
 void LauncherContext::OnWorkerStop() {

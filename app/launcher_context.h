@@ -27,6 +27,7 @@
 #include "states/state_host.h"
 #include "states/state_machine.h"
 #include "transfer/downloader.h"
+#include "transfer/signature_verifier.h"
 
 namespace zrn {
 
@@ -99,6 +100,9 @@ class LauncherContext : public states::StateHost,
   // Worker thread.
   void OnWorkerStart();
   void OnWorkerStop();
+  // Worker start: the built-in and the configured publisher keys; logs an
+  // unusable key and, once, that there is none.
+  void LoadPublisherKeys();
   void Tick();
   [[nodiscard]] kit::Micros NextTickDue();
   // UI thread, after the worker stopped: the replace run of a pending launcher update.
@@ -230,6 +234,7 @@ class LauncherContext : public states::StateHost,
 
   Downloader& downloader_;
   states::StateMachine machine_;
+  SignatureVerifier verifier_;  // rebuilt at every worker start
   std::unique_ptr<states::DownloaderPort> port_;
   states::StateData data_;
   bool stateMachineStarted_ = false;

@@ -7,7 +7,7 @@
 namespace zrn {
 namespace {
 
-void AppendAddresses(const Json::Value& member, std::vector<std::string>* list) {
+void AppendStrings(const Json::Value& member, std::vector<std::string>* list) {
   if (member.isString()) {
     list->push_back(member.asString());
     return;
@@ -34,13 +34,15 @@ bool GateSettings::Load(const std::string& file) {
   Json::Value root;
   if (!ReadJsonObjectFile(file, &root)) return false;
   ReadJsonString(root, "GateKey", &GateKey);
-  AppendAddresses(std::as_const(root)["GateURLs"], &GateURLs);
+  AppendStrings(std::as_const(root)["GateURLs"], &GateURLs);
   ReadFlag(root, "QaGate", &QaGate);
   ReadJsonString(root, "ActivityURL", &ActivityURL);
   ReadJsonInt(root, "RefreshInterval", &RefreshInterval);
   ReadJsonInt(root, "UpdateInterval", &UpdateInterval);
   ReadJsonString(root, "TrackURL", &TrackURL);
   ReadJsonString(root, "CaFile", &CaFile);
+  AppendStrings(std::as_const(root)["PublisherKeys"], &PublisherKeys);
+  ReadFlag(root, "AllowPlainHttp", &AllowPlainHttp);
   return true;
 }
 

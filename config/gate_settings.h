@@ -17,6 +17,8 @@ struct GateSettings {
   int UpdateInterval = 0;             // minutes; 1-99 used, else the built-in periods
   std::string TrackURL;               // non-empty: replaces the built-in tracking address
   std::string CaFile;                 // extra certificate authority file trusted besides the system's
+  std::vector<std::string> PublisherKeys;  // Ed25519 public keys (PEM or base64) besides the built-in ones
+  bool AllowPlainHttp = false;        // http:// addresses are used too (a test or a private network)
 
   // Applies the members of the settings file over the current values. False
   // (nothing changed) when the file is missing, unreadable, not valid JSON or

@@ -1,5 +1,7 @@
 #include "states/downloader_port.h"
 
+#include "transfer/transfer_names.h"
+
 namespace zrn::states {
 
 void DownloaderPort::UseGateMirrors() { downloader_.SetMirrors(downloader_.gateAddresses()); }
@@ -13,18 +15,59 @@ void DownloaderPort::SetDownloadAddresses(const std::vector<std::string>& addres
 std::vector<std::string> DownloaderPort::downloadAddresses() const { return downloader_.downloadAddresses(); }
 
 void DownloaderPort::DownloadMemory(const std::string& path, int32_t tag) {
-  StateMachine* machine = &machine_;
+  bool answered = false;
+  int32_t code = transfer::kCodeFailed;
+  std::string label, body, message;
   downloader_.DownloadMemory(
       path, "",
-      [machine](int32_t id, int32_t code, const std::string& address, const char* bytes, size_t length,
-                const std::string& message) {
-        machine->DeliverRequestDone(id, code, address, std::string(bytes == nullptr ? "" : bytes, length), message);
+      [&](int32_t, int32_t result, const std::string& address, const char* bytes, size_t length,
+          const std::string& text) {
+        answered = true;
+        code = result;
+        label = address;
+        body.assign(bytes == nullptr ? "" : bytes, length);
+        message = text;
       },
       tag);
+  if (!answered) return;  // stopped: no callback
+  if (code == transfer::kCodeOk && verifier_.RequiresSignatures() && !SignatureAccepts(path, body, &message)) {
+    code = transfer::kCodeStartFailed;
+    body.clear();  // nothing of a refused document may be used
+  }
+  machine_.DeliverRequestDone(tag, code, label, body, message);
+}
+
+bool DownloaderPort::SignatureAccepts(const std::string& path, const std::string& body, std::string* message) {
+  const std::string address = SignatureVerifier::SignatureAddress(path);
+  bool fetched = false;
+  std::string signature, fetchProblem;
+  downloader_.DownloadMemory(
+      address, "",
+      [&](int32_t, int32_t result, const std::string&, const char* bytes, size_t length, const std::string& text) {
+        fetched = result == transfer::kCodeOk;
+        if (fetched) signature.assign(bytes, length);
+        fetchProblem = text;
+      },
+      0, MemoryAnswer::kText);
+  const SignatureVerifier::Check check = verifier_.Verify(body, signature);
+  if (check == SignatureVerifier::Check::kValid) return true;
+  // Named without the query: the gate's carries the device id.
+  const auto withoutQuery = [](const std::string& text) { return text.substr(0, text.find('?')); };
+  *message = withoutQuery(path) + ": refused, " + SignatureVerifier::Describe(check);
+  if (!fetched && !fetchProblem.empty()) *message += " (" + withoutQuery(address) + ": " + fetchProblem + ")";
+  downloader_.WriteTrace(*message);
+  return false;
 }
 
 void DownloaderPort::DownloadFile(const std::string& path, const std::string& file, const std::string& md5,
                                   int64_t size, int32_t tag) {
+  if (verifier_.RequiresSignatures() && md5.empty() && size != 0) {
+    // The signed map binds a file only through its MD5.
+    const std::string message = path + ": " + transfer::kMsgNoMd5InSignedMap;
+    downloader_.WriteTrace(message);
+    machine_.DeliverFileDone(tag, transfer::kCodeMd5Failed, path, message);
+    return;
+  }
   StateMachine* machine = &machine_;
   Downloader* downloader = &downloader_;
   downloader_.DownloadFile(

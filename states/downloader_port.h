@@ -1,18 +1,24 @@
 // The states' transfer port over the process's Downloader: requests and file
 // downloads carry the state's type as tag, and their results go to the
-// StateMachine's tag-checked delivery. Owned by the launcher context; worker
-// thread only.
+// StateMachine's tag-checked delivery. Every document fetched into memory
+// (gate answer, version maps, patch lists) decides what is fetched, installed
+// or run, so when the verifier requires signatures each one arrives only with
+// a valid detached signature; otherwise it fails like an unreadable answer.
+// Files of a signed map are downloaded only with their MD5.
+// Owned by the launcher context; worker thread only.
 #pragma once
 
 #include "states/state_machine.h"
 #include "states/transfer_port.h"
 #include "transfer/downloader.h"
+#include "transfer/signature_verifier.h"
 
 namespace zrn::states {
 
 class DownloaderPort : public TransferPort {
  public:
-  DownloaderPort(Downloader& downloader, StateMachine& machine) : downloader_(downloader), machine_(machine) {}
+  DownloaderPort(Downloader& downloader, StateMachine& machine, const SignatureVerifier& verifier)
+      : downloader_(downloader), machine_(machine), verifier_(verifier) {}
 
   void UseGateMirrors() override;
   void UseDownloadMirrors() override;
@@ -34,8 +40,13 @@ class DownloaderPort : public TransferPort {
   [[nodiscard]] bool IsBusy() const override { return downloader_.IsBusy(); }
 
  private:
+  // Fetches the signature of the document at `path` and checks `body`
+  // against it; false with the reason in `message` when it is refused.
+  [[nodiscard]] bool SignatureAccepts(const std::string& path, const std::string& body, std::string* message);
+
   Downloader& downloader_;
   StateMachine& machine_;
+  const SignatureVerifier& verifier_;
 };
 
 }  // namespace zrn::states

@@ -2,6 +2,7 @@
 
 #include "states/enter_game_state.h"
 #include "states/exception_state.h"
+#include "transfer/error_detail.h"
 
 namespace zrn::states {
 
@@ -30,8 +31,8 @@ std::string State::ErrorDetailText() const {
 void State::Fail(int32_t code, const std::string& text, const std::string& detail) {
   result_ = kFailed;
   errorCode_ = code;
-  errorText_ = text;
-  errorDetail_ = detail;
+  errorText_ = CutErrorDetail(text);
+  errorDetail_ = CutErrorDetail(detail);
 }
 
 void State::HandOverFailure() {

@@ -16,6 +16,7 @@
 #include "files/path_util.h"
 #include "kit/base/thread_check.h"
 #include "platform/descriptor_io.h"
+#include "transfer/error_detail.h"
 #include "transfer/resume_file.h"
 #include "transfer/name_address.h"
 #include "transfer/service_addresses.h"
@@ -87,13 +88,17 @@ void Downloader::Initialize(const DownloaderConfig& config) {
   telemetry_ = config.telemetry;
   tickSource_ = config.tickSource;
   flushData_ = config.flushData ? config.flushData : [](int fd) { return ::fdatasync(fd); };
-  tls_ = TlsOptions(config.caFile);
+  tls_ = TlsOptions(config.caFile, config.allowPlainHttp);
+  trace_.Open(NormalizePath(config.saveFolder, true) + kTraceLogFile);
   for (CURL* handle : idlePool_) curl_easy_cleanup(handle);
   idlePool_.clear();
 
   attributionAddress_ = config.attributionUrl.empty() ? AttributionUrl() : config.attributionUrl;
   trackAddress_ = config.trackUrl.empty() ? DefaultTrackUrl() : config.trackUrl;
-  gateAddresses_ = config.gateUrls.empty() ? DefaultGateUrls() : config.gateUrls;
+  gateAddresses_ = PermittedAddresses(config.gateUrls.empty() ? DefaultGateUrls() : config.gateUrls);
+  for (const std::string* address : {&trackAddress_, &attributionAddress_}) {
+    if (!tls_.Permits(*address)) trace_.Write(std::string(kMsgPlainHttpSkipped) + " " + *address);
+  }
 
   multi_.reset(curl_multi_init());
   curl_multi_setopt(multi_.get(), CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
@@ -109,7 +114,6 @@ void Downloader::Initialize(const DownloaderConfig& config) {
   now_ = 0;
   responseBuffer_.clear();
   FillIdlePool();
-  trace_.Open(NormalizePath(config.saveFolder, true) + kTraceLogFile);
 }
 
 void Downloader::Shutdown() {
@@ -148,7 +152,12 @@ void Downloader::FillIdlePool() {
     if (handle == nullptr) return;
     curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2_0));
     curl_easy_setopt(handle, CURLOPT_PIPEWAIT, 1L);
-    tls_.Apply(handle);
+    if (!tls_.Apply(handle)) {
+      // Without its protocol limits a handle must not run a transfer.
+      trace_.Write(kMsgProtocolOptions);
+      curl_easy_cleanup(handle);
+      return;
+    }
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Downloader::OnReceive);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kFileConnectTimeout);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, kFileTimeout);
@@ -864,16 +873,25 @@ int Downloader::OnProgress(void* task, curl_off_t, curl_off_t, curl_off_t, curl_
 EasyHandle Downloader::NewRequestHandle() const {
   EasyHandle handle(curl_easy_init());
   if (!handle) return handle;
-  tls_.Apply(handle.get());
+  if (!tls_.Apply(handle.get())) {
+    trace_.Write(kMsgProtocolOptions);
+    return EasyHandle();
+  }
   curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &Downloader::OnMemoryReceive);
   return handle;
 }
 
-size_t Downloader::OnMemoryReceive(char* data, size_t size, size_t count, void* buffer) {
+size_t Downloader::OnMemoryReceive(char* data, size_t size, size_t count, void* answer) {
+  auto* bounded = static_cast<BoundedAnswer*>(answer);
+  const size_t n = size * count;
+  if (n > bounded->limit - std::min(bounded->limit, bounded->text->size())) {
+    bounded->overflowed = true;
+    return 0;  // libcurl aborts the transfer
+  }
   try {
-    static_cast<std::string*>(buffer)->append(data, size * count);
-    return size * count;
+    bounded->text->append(data, n);
+    return n;
   } catch (...) {
     return 0;  // out of memory: libcurl aborts the transfer
   }
@@ -884,8 +902,8 @@ int Downloader::OnRequestProgress(void* downloader, curl_off_t, curl_off_t, curl
   return static_cast<Downloader*>(downloader)->running_ ? 0 : 1;
 }
 
-void Downloader::PerformMemoryAttempt(const std::string& address, const std::string& body, std::string* buffer,
-                                      int32_t* code, std::string* message) {
+void Downloader::PerformMemoryAttempt(const std::string& address, const std::string& body, MemoryAnswer kind,
+                                      std::string* buffer, int32_t* code, std::string* message) {
   EasyHandle handle = NewRequestHandle();
   if (!handle) {
     *code = kCodeStartFailed;
@@ -893,8 +911,9 @@ void Downloader::PerformMemoryAttempt(const std::string& address, const std::str
     return;
   }
   CURL* easy = handle.get();
+  BoundedAnswer answer{buffer, kMaxMemoryAnswer};
   curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, buffer);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
   curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kMemoryConnectTimeout);
   curl_easy_setopt(easy, CURLOPT_TIMEOUT, kMemoryTimeout);
@@ -914,13 +933,20 @@ void Downloader::PerformMemoryAttempt(const std::string& address, const std::str
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
   Json::Value parsed;
-  if (result == CURLE_OK && status == 200 && !buffer->empty() && ParseJson(*buffer, &parsed)) return;
+  if (result == CURLE_OK && status == 200 && !buffer->empty() &&
+      (kind == MemoryAnswer::kText || ParseJson(*buffer, &parsed))) {
+    return;
+  }
   *code = kCodeStartFailed;
-  *message = result != CURLE_OK ? curl_easy_strerror(result) : std::to_string(status);
+  if (answer.overflowed) {
+    *message = std::string(kMsgAnswerTooLarge) + " " + std::to_string(kMaxMemoryAnswer) + " bytes";
+  } else {
+    *message = result != CURLE_OK ? curl_easy_strerror(result) : std::to_string(status);
+  }
 }
 
 bool Downloader::DownloadMemory(const std::string& path, const std::string& body, const MemoryCallback& callback,
-                                int32_t id) {
+                                int32_t id, MemoryAnswer kind) {
   ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   const std::string label = JoinAddress(path, body);
   if (mirrors_.empty()) {
@@ -937,7 +963,7 @@ bool Downloader::DownloadMemory(const std::string& path, const std::string& body
     message.clear();
     buffer.clear();
     try {
-      PerformMemoryAttempt(JoinAddress(mirrors_[mirror], path), body, &buffer, &code, &message);
+      PerformMemoryAttempt(JoinAddress(mirrors_[mirror], path), body, kind, &buffer, &code, &message);
     } catch (const std::exception& error) {
       code = kCodeFailed;
       message = error.what();
@@ -949,8 +975,21 @@ bool Downloader::DownloadMemory(const std::string& path, const std::string& body
     }
     if (mirror >= mirrors_.size() || !running_) break;
   }
+  if (code != kCodeOk) message = CutErrorDetail(message);
   if (callback && running_) callback(id, code, label, buffer.data(), buffer.size(), message);
   return true;
+}
+
+std::vector<std::string> Downloader::PermittedAddresses(std::vector<std::string> addresses) const {
+  std::vector<std::string> permitted;
+  for (std::string& address : addresses) {
+    if (tls_.Permits(address)) {
+      permitted.push_back(std::move(address));
+    } else {
+      trace_.Write(std::string(kMsgPlainHttpSkipped) + " " + CutErrorDetail(address));
+    }
+  }
+  return permitted;
 }
 
 void Downloader::PostJson(const std::string& body, const std::string& address) {
@@ -962,6 +1001,7 @@ void Downloader::PostJson(const std::string& body, const std::string& address) {
     HeaderList headers(curl_slist_append(nullptr, kJsonContentType));
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(easy, CURLOPT_HEADER, 0L);
+    if (!tls_.Permits(address)) return;
     const bool attribution = address == attributionAddress_;
     const std::string url = attribution ? address + "?" + body : address;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -973,7 +1013,8 @@ void Downloader::PostJson(const std::string& body, const std::string& address) {
       curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     }
     responseBuffer_.clear();
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &responseBuffer_);
+    BoundedAnswer reply{&responseBuffer_, kMaxPostReply};
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reply);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kPostTimeout);
     curl_easy_setopt(easy, CURLOPT_TIMEOUT, kPostTimeout);
     // A post is never retried nor reported; its outcome is dropped.

@@ -36,6 +36,10 @@ namespace zrn {
 using MemoryCallback = std::function<void(int32_t id, int32_t code, const std::string& address, const char* data,
                                           size_t length, const std::string& message)>;
 
+// What a request into memory must answer: a JSON document, or any text
+// (a detached signature).
+enum class MemoryAnswer { kJson, kText };
+
 class Downloader {
  public:
   // Outcome of a range whose transfer ended: other ranges of its file still
@@ -82,10 +86,12 @@ class Downloader {
 
   // Fetches `path` (POST of `body` when not empty) from the mirrors, blocking.
   // `path` is used as given: names in it are encoded by the caller.
-  // Success (code 0) is status 200 with a non-empty JSON body; otherwise -2
-  // with libcurl's error text or the status, after three attempts per mirror.
-  // False (and -1 to the callback) only when there is no mirror.
-  bool DownloadMemory(const std::string& path, const std::string& body, const MemoryCallback& callback, int32_t id);
+  // Success (code 0) is status 200 with a non-empty JSON body (any body for
+  // kText) of at most kMaxMemoryAnswer bytes; otherwise -2 with libcurl's
+  // error text, the status or the size refusal, after three attempts per
+  // mirror. False (and -1 to the callback) only when there is no mirror.
+  bool DownloadMemory(const std::string& path, const std::string& body, const MemoryCallback& callback, int32_t id,
+                      MemoryAnswer kind = MemoryAnswer::kJson);
   // Sends one record, blocking up to 6 s; the answer is kept in
   // lastResponse() and otherwise ignored. To the attribution address it is a
   // GET of address + "?" + body, elsewhere a JSON POST.
@@ -124,7 +130,10 @@ class Downloader {
   // mirrors. A file takes a copy of the mirrors when it is queued.
   [[nodiscard]] const std::vector<std::string>& gateAddresses() const { return gateAddresses_; }
   [[nodiscard]] const std::vector<std::string>& downloadAddresses() const { return downloadAddresses_; }
-  void SetDownloadAddresses(std::vector<std::string> addresses) { downloadAddresses_ = std::move(addresses); }
+  // Plain http addresses are skipped (and logged) unless allowed.
+  void SetDownloadAddresses(std::vector<std::string> addresses) {
+    downloadAddresses_ = PermittedAddresses(std::move(addresses));
+  }
   [[nodiscard]] const std::vector<std::string>& mirrors() const { return mirrors_; }
   void SetMirrors(std::vector<std::string> mirrors) { mirrors_ = std::move(mirrors); }
   [[nodiscard]] const std::string& trackAddress() const { return trackAddress_; }
@@ -224,11 +233,18 @@ class Downloader {
   void WriteChunk(TransferTask& task, const char* data, size_t n);
   void Notify(uint32_t message, int64_t wParam, int64_t lParam) const;
 
-  // Requests into memory and posts.
+  // Requests into memory and posts. An answer stops at its limit.
+  struct BoundedAnswer {
+    std::string* text;
+    size_t limit;
+    bool overflowed = false;
+  };
   [[nodiscard]] EasyHandle NewRequestHandle() const;
-  void PerformMemoryAttempt(const std::string& address, const std::string& body, std::string* buffer,
-                            int32_t* code, std::string* message);
-  static size_t OnMemoryReceive(char* data, size_t size, size_t count, void* buffer);
+  void PerformMemoryAttempt(const std::string& address, const std::string& body, MemoryAnswer kind,
+                            std::string* buffer, int32_t* code, std::string* message);
+  static size_t OnMemoryReceive(char* data, size_t size, size_t count, void* answer);
+  // The addresses that may be fetched; each skipped one is logged.
+  [[nodiscard]] std::vector<std::string> PermittedAddresses(std::vector<std::string> addresses) const;
   static int OnRequestProgress(void* downloader, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
   MultiHandle multi_;

@@ -20,6 +20,7 @@ struct DownloaderConfig {
   std::string trackUrl;                // "TrackURL"; empty: the built-in address
   std::string caFile;                  // "CaFile"; trusted besides the system store when set
   std::string attributionUrl;          // empty: the built-in install-attribution address
+  bool allowPlainHttp = false;         // "AllowPlainHttp": http:// addresses are fetched too
 
   // Collaborators; each may be null (its reports are then dropped).
   UiNotifier* ui = nullptr;

@@ -1,5 +1,9 @@
 #include "transfer/tls_options.h"
 
+#include <strings.h>
+
+#include <cstring>
+
 #include "transfer/curl_handles.h"
 
 namespace zrn {
@@ -17,19 +21,30 @@ std::string BuiltInCaPath() {
 
 }  // namespace
 
-TlsOptions::TlsOptions(std::string caFile) : caFile_(std::move(caFile)) {
+TlsOptions::TlsOptions(std::string caFile, bool allowPlainHttp)
+    : caFile_(std::move(caFile)), allowPlainHttp_(allowPlainHttp) {
   if (!caFile_.empty()) systemCaPath_ = BuiltInCaPath();
 }
 
-void TlsOptions::Apply(CURL* handle) const {
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  if (!caFile_.empty()) {
-    curl_easy_setopt(handle, CURLOPT_CAINFO, caFile_.c_str());
-    curl_easy_setopt(handle, CURLOPT_CAPATH, systemCaPath_.c_str());
+bool TlsOptions::Apply(CURL* handle) const {
+  const char* protocols = allowPlainHttp_ ? "http,https" : "https";
+  bool ok = curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+            curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+            curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, protocols) == CURLE_OK &&
+            curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, protocols) == CURLE_OK;
+  if (ok && !caFile_.empty()) {
+    ok = curl_easy_setopt(handle, CURLOPT_CAINFO, caFile_.c_str()) == CURLE_OK &&
+         curl_easy_setopt(handle, CURLOPT_CAPATH, systemCaPath_.c_str()) == CURLE_OK;
   }
+  return ok;
+}
+
+bool TlsOptions::Permitted(const std::string& address, bool allowPlainHttp) {
+  const auto startsWith = [&address](const char* scheme) {
+    const size_t length = std::strlen(scheme);
+    return address.size() >= length && strncasecmp(address.c_str(), scheme, length) == 0;
+  };
+  return startsWith("https://") || (allowPlainHttp && startsWith("http://"));
 }
 
 }  // namespace zrn

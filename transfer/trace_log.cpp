@@ -6,6 +6,7 @@
 #include "files/path_util.h"
 #include "platform/descriptor_io.h"
 #include "platform/unique_fd.h"
+#include "transfer/error_detail.h"
 
 namespace zrn {
 
@@ -22,7 +23,7 @@ void TraceLog::Write(const std::string& line) const {
   if (path_.empty()) return;
   const platform::UniqueFd fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
   if (!fd.valid()) return;
-  const std::string text = line + "\n";
+  const std::string text = CutErrorDetail(line) + "\n";
   (void)platform::WriteAll(fd.get(), text.data(), text.size());
 }
 

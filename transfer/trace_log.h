@@ -1,5 +1,6 @@
 // The plain-text trace log "dltrace.log" of transfer failures: one line per
-// event, no time stamps, truncated at every start. Worker thread.
+// event (cut to about 1 KiB), no time stamps, truncated at every start.
+// Worker thread.
 #pragma once
 
 #include <string>

@@ -28,6 +28,10 @@ inline constexpr char kMsgMd5Error[] = "check md5 error";
 inline constexpr char kMsgIncomplete[] = "incomplete:";
 inline constexpr char kMsgStartFailed[] = "start task failed";
 inline constexpr char kMsgBadTarget[] = "DownloadFile bad target:";
+inline constexpr char kMsgNoMd5InSignedMap[] = "refused, no MD5 in the signed map";
+inline constexpr char kMsgAnswerTooLarge[] = "answer larger than the limit of";
+inline constexpr char kMsgProtocolOptions[] = "the transfer's protocol options cannot be set";
+inline constexpr char kMsgPlainHttpSkipped[] = "address skipped, not https (\"AllowPlainHttp\" allows http):";
 
 // Release messages that never reach a requester (their releases are silent;
 // being non-empty they keep the resume file).
@@ -58,6 +62,15 @@ inline constexpr int64_t kPumpBudgetUs = 20000;  // one Pump waits on running tr
 inline constexpr long kBufferSize = 500000;
 inline constexpr int64_t kWritebackStep = int64_t{8} << 20;  // bytes per early write-back request
 inline constexpr long kMaxRedirects = 10;
+// A memory answer (gate answer, version map, patch list, signature) is held
+// whole and parsed: the largest real one, a game map of ~80,000 files at ~100
+// bytes an entry, is far below this; a server sending more is refused.
+inline constexpr size_t kMaxMemoryAnswer = size_t{8} << 20;
+// Collectors answer a post with a short status; the reply is never used.
+inline constexpr size_t kMaxPostReply = size_t{64} << 10;
+// Error details that are shown, logged or sent are cut to this many bytes,
+// so a server cannot fill the log, the error box or a telemetry record.
+inline constexpr size_t kMaxErrorDetail = 1024;
 
 // Time-outs in seconds.
 inline constexpr long kFileConnectTimeout = 10;

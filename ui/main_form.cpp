@@ -15,6 +15,7 @@
 #include "files/file_io.h"
 #include "files/path_util.h"
 #include "states/state_names.h"
+#include "transfer/tls_options.h"
 #include "ui/cef_dummy_control.h"
 #include "ui/game_actions.h"
 #include "ui/msg_box.h"
@@ -175,6 +176,23 @@ void MainForm::SetUpWebView() {
   LoadActivityPage();
 }
 
+std::string MainForm::OfflinePage(const std::string& text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      default: escaped += c;
+    }
+  }
+  // The page frame's own colours (the skin's "dark" and "cream"), one quiet line in the middle.
+  return "<!DOCTYPE html><html><head><meta charset='utf-8'></head>"
+         "<body dir='auto' style='margin:0;height:100vh;display:flex;align-items:center;justify-content:center;"
+         "background:#15171C;color:#E9DDC0;font:13px sans-serif'>" +
+         escaped + "</body></html>";
+}
+
 void MainForm::LoadActivityPage() {
   if (webview_ == nullptr) return;
   std::string address = context_.gateSettings().ActivityURL;
@@ -184,6 +202,9 @@ void MainForm::LoadActivityPage() {
     // Without the gate's address there is no page, whatever the language.
     if (!base.empty()) address = base + kLangParameter + (code.empty() ? kFallbackLanguageCode : code);
   }
+  webview_->SetFallbackPage(OfflinePage(global().GetText(kTextPageOffline)));
+  // The page travels like every other transfer: https, or http where the operator allows it.
+  if (!TlsOptions::Permitted(address, context_.gateSettings().AllowPlainHttp)) address.clear();
   if (address.empty() || !webview_->LoadUrl(address)) webview_->SetVisible(false);
 }
 

@@ -99,6 +99,9 @@ class MainForm : public kit::ui::WindowImplBase {
   void RefreshGameButton();
   void RouteTransfer(uint32_t message, int64_t wParam, int64_t lParam);
   void ShowPausedGameButton(bool paused);
+  // The fallback shown when the activity page cannot load: `text` on the
+  // page frame's background.
+  [[nodiscard]] static std::string OfflinePage(const std::string& text);
   void LoadActivityPage();
   void ApplyLanguageChange();
 

@@ -67,6 +67,7 @@ inline constexpr char kTextShutNotice[] = "STRING_SHUT_OPTION_NOTICE";
 inline constexpr char kTextShutTray[] = "STRING_SHUT_OPTION_TRAYICON";
 inline constexpr char kTextShutExit[] = "STRING_SHUT_OPTION_EXIT";
 inline constexpr char kTextTrayOpen[] = "STRING_NOTIFYTRAY_OPEN";
+inline constexpr char kTextPageOffline[] = "STRING_PAGE_OFFLINE";
 inline constexpr char kTextTrayExit[] = "STRING_NOTIFYTRAY_EXIT";
 inline constexpr char kShutdownGroup[] = "shutdown_options";
 

@@ -25,6 +25,7 @@ void BrowserControl::CreateView() {
   view_ = window()->global().host().CreateBrowserView(*window()->host());
   if (!view_) return;
   InstallHandlers();
+  view_->SetFallbackPage(fallbackPage_);
   if (devTools_) view_->ShowDevTools();
   if (!url_.empty()) view_->LoadUrl(url_);
   SyncNative();
@@ -55,6 +56,11 @@ void BrowserControl::AttachDevTools(BrowserControl* devView) {
   // The tools show where the skin shows their control; a hidden one keeps them closed.
   devTools_ = devView != nullptr && devView->IsVisibleInTree();
   if (view_ && devTools_) view_->ShowDevTools();
+}
+
+void BrowserControl::SetFallbackPage(const std::string& html) {
+  fallbackPage_ = html;
+  if (view_) view_->SetFallbackPage(html);
 }
 
 void BrowserControl::InstallHandlers() {

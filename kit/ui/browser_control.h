@@ -33,6 +33,8 @@ class BrowserControl : public Control {
   // the control that marks where it wants them (the host decides how they
   // are shown); a hidden `devView` keeps them closed.
   void AttachDevTools(BrowserControl* devView);
+  // What the view shows when its page cannot load (BrowserView::SetFallbackPage).
+  void SetFallbackPage(const std::string& html);
 
   // The host's view, or null before it was made (or when the host has no
   // browser engine).
@@ -48,6 +50,7 @@ class BrowserControl : public Control {
 
   std::unique_ptr<BrowserView> view_;
   std::string url_;
+  std::string fallbackPage_;
   BrowserView::LinkClickHandler onLinkClick_;
   BrowserView::LoadEndHandler onLoadEnd_;
   bool devTools_ = false;

@@ -24,6 +24,10 @@ class BrowserView {
   virtual void SetHandlers(LinkClickHandler onLinkClick, LoadEndHandler onLoadEnd) = 0;
   // Shows the developer tools of this view.
   virtual void ShowDevTools() = 0;
+  // HTML shown instead of the engine's error page when a page cannot load
+  // (offline, a refused certificate, an HTTP error, a download); the next
+  // LoadUrl tries the page again.
+  virtual void SetFallbackPage(const std::string& html) = 0;
 };
 
 }  // namespace kit::ui

@@ -38,6 +38,12 @@ void GtkBrowserView::Connect() {
                      return static_cast<GtkBrowserView*>(self)->TrustThroughAuthorities(uri, certificate);
                    }),
                    this);
+  // Offline, a refused certificate, a refused response: the skin's quiet line, not the engine's error page.
+  g_signal_connect(view_, "load-failed",
+                   Callback(+[](WebKitWebView*, WebKitLoadEvent, gchar* uri, GError*, gpointer self) -> gboolean {
+                     return static_cast<GtkBrowserView*>(self)->ShowFallback(uri);
+                   }),
+                   this);
   g_signal_connect(view_, "load-changed", Callback(+[](WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
                      auto* me = static_cast<GtkBrowserView*>(self);
                      if (event != WEBKIT_LOAD_FINISHED || !me->onLoadEnd_) return;
@@ -49,7 +55,11 @@ void GtkBrowserView::Connect() {
                    Callback(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                   gpointer self) -> gboolean {
                      auto* me = static_cast<GtkBrowserView*>(self);
-                     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+                     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+                       if (me->AcceptsResponse(decision)) return FALSE;
+                       me->webkit_.policy_decision_ignore(decision);  // the load then fails: fallback
+                       return TRUE;
+                     }
                      const WebKitLibrary& webkit = me->webkit_;
                      // Navigation and new-window decisions are navigation policy decisions.
                      WebKitNavigationAction* action = webkit.navigation_policy_decision_get_navigation_action(
@@ -68,6 +78,20 @@ void GtkBrowserView::Connect() {
                      return FALSE;
                    }),
                    this);
+}
+
+bool GtkBrowserView::AcceptsResponse(WebKitPolicyDecision* decision) const {
+  auto* response = reinterpret_cast<WebKitResponsePolicyDecision*>(decision);
+  if (!webkit_.response_policy_decision_is_mime_type_supported(response)) return false;
+  WebKitURIResponse* answer = webkit_.response_policy_decision_get_response(response);
+  return answer == nullptr || webkit_.uri_response_get_status_code(answer) < 400;
+}
+
+bool GtkBrowserView::ShowFallback(const char* uri) {
+  if (fallbackPage_.empty()) return false;
+  // The failed address stays the page's, so a later LoadUrl of it loads it again.
+  webkit_.web_view_load_alternate_html(webView(), fallbackPage_.c_str(), uri, nullptr);
+  return true;
 }
 
 bool GtkBrowserView::TrustThroughAuthorities(const char* uri, GTlsCertificate* certificate) {

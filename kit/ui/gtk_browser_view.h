@@ -1,8 +1,12 @@
 // The GTK host's browser view: a WebKitGTK web view placed in the window's
 // GtkLayout over the browser control. Page navigation is allowed to http(s)
 // only; links that ask for a new window go to the link-click handler and
-// never open a window. Owned by its BrowserControl.
+// never open a window. It never downloads: a response it cannot show, or an
+// HTTP error, is refused, and a page that cannot load shows the fallback
+// page instead of the engine's error page. Owned by its BrowserControl.
 #pragma once
+
+#include <string>
 
 #include "kit/ui/browser_view.h"
 
@@ -11,6 +15,7 @@ typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
 typedef struct _GTlsDatabase GTlsDatabase;
 typedef struct _GTlsCertificate GTlsCertificate;
+typedef struct _WebKitPolicyDecision WebKitPolicyDecision;
 
 namespace kit::ui {
 
@@ -29,6 +34,7 @@ class GtkBrowserView : public BrowserView {
   void LoadUrl(const std::string& url) override;
   void SetHandlers(LinkClickHandler onLinkClick, LoadEndHandler onLoadEnd) override;
   void ShowDevTools() override;
+  void SetFallbackPage(const std::string& html) override { fallbackPage_ = html; }
 
   GtkWidget* widget() const { return view_; }
 
@@ -38,11 +44,17 @@ class GtkBrowserView : public BrowserView {
   // After a failed TLS check: when the extra authorities vouch for the
   // certificate and the host name, trusts it for that host and loads again.
   bool TrustThroughAuthorities(const char* uri, GTlsCertificate* certificate);
+  // A navigation's response: false (refused) for what the view cannot show
+  // or an error status.
+  [[nodiscard]] bool AcceptsResponse(WebKitPolicyDecision* decision) const;
+  // Shows the fallback page for the failed `uri`; false when there is none.
+  bool ShowFallback(const char* uri);
 
   const WebKitLibrary& webkit_;
   GtkWidget* fixed_;
   GtkWidget* view_;
   GTlsDatabase* authorities_;
+  std::string fallbackPage_;
   LinkClickHandler onLinkClick_;
   LoadEndHandler onLoadEnd_;
 };

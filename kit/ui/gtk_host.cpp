@@ -68,10 +68,24 @@ GTlsDatabase* GtkHost::BrowserAuthorities() {
   return browserAuthorities_;
 }
 
+namespace {
+
+// The launcher's pages show news; nothing they link to is ever saved on the player's machine.
+void RefuseDownloads(const WebKitLibrary& webkit, WebKitWebContext* context) {
+  g_signal_connect(context, "download-started",
+                   reinterpret_cast<GCallback>(+[](WebKitWebContext*, WebKitDownload* download, gpointer library) {
+                     static_cast<const WebKitLibrary*>(library)->download_cancel(download);
+                   }),
+                   const_cast<WebKitLibrary*>(&webkit));
+}
+
+}  // namespace
+
 WebKitWebContext* GtkHost::BrowserContext(const WebKitLibrary& webkit) {
   if (browserContext_ != nullptr) return browserContext_;
   if (browserDataFolder_.empty()) {
     browserContext_ = static_cast<WebKitWebContext*>(g_object_ref(webkit.web_context_get_default()));
+    RefuseDownloads(webkit, browserContext_);
     return browserContext_;
   }
   const std::string cache = browserDataFolder_ + "/cache";
@@ -79,6 +93,7 @@ WebKitWebContext* GtkHost::BrowserContext(const WebKitLibrary& webkit) {
       "base-data-directory", browserDataFolder_.c_str(), "base-cache-directory", cache.c_str(), nullptr);
   browserContext_ = webkit.web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  RefuseDownloads(webkit, browserContext_);
   return browserContext_;
 }
 

@@ -15,6 +15,7 @@ class HeadlessBrowserView : public BrowserView, public kit::SupportWeakCallback 
   void LoadUrl(const std::string& url) override;
   void SetHandlers(LinkClickHandler onLinkClick, LoadEndHandler onLoadEnd) override;
   void ShowDevTools() override { devTools_ = true; }
+  void SetFallbackPage(const std::string& html) override { fallbackPage_ = html; }
 
   // A page link that asks for a new window; what the handler answered.
   bool ClickLink(const std::string& url);
@@ -22,12 +23,14 @@ class HeadlessBrowserView : public BrowserView, public kit::SupportWeakCallback 
   const Rect& bounds() const { return bounds_; }
   bool visible() const { return visible_; }
   bool devTools() const { return devTools_; }
+  const std::string& fallbackPage() const { return fallbackPage_; }
 
  private:
   Rect bounds_;
   bool visible_ = false;
   bool devTools_ = false;
   std::string url_;
+  std::string fallbackPage_;
   LinkClickHandler onLinkClick_;
   LoadEndHandler onLoadEnd_;
 };

@@ -9,6 +9,10 @@
 namespace kit::ui {
 namespace {
 
+// The skin's largest entries are background images of a few MiB; an entry
+// declaring more is damaged or hostile and is not read into memory.
+constexpr zip_uint64_t kMaxEntrySize = zip_uint64_t{64} << 20;
+
 std::string Normalize(std::string path) {
   std::replace(path.begin(), path.end(), '\\', '/');
   while (path.rfind("./", 0) == 0) path.erase(0, 2);
@@ -59,7 +63,8 @@ std::optional<std::string> SkinReader::ReadFile(const std::string& path) const {
   }
   zip_stat_t stat;
   zip_stat_init(&stat);
-  if (zip_stat(archive_.get(), name.c_str(), 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
+  if (zip_stat(archive_.get(), name.c_str(), 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0 ||
+      stat.size > kMaxEntrySize) {
     return std::nullopt;
   }
   zip_file_t* file = zip_fopen(archive_.get(), name.c_str(), 0);

@@ -28,7 +28,8 @@ class SkinReader {
   bool usesArchive() const { return archive_ != nullptr; }
 
   // The bytes of `path` ("resources/themes/default/global.xml"; "\" is taken
-  // as "/"), or nothing when missing or unreadable.
+  // as "/"), or nothing when missing, unreadable or (in the archive) larger
+  // than any skin file can sensibly be.
   [[nodiscard]] std::optional<std::string> ReadFile(const std::string& path) const;
   [[nodiscard]] bool Exists(const std::string& path) const;
 

@@ -25,6 +25,11 @@ struct WebKitLibrary {
   decltype(&webkit_navigation_action_get_request) navigation_action_get_request;
   decltype(&webkit_uri_request_get_uri) uri_request_get_uri;
   decltype(&webkit_policy_decision_ignore) policy_decision_ignore;
+  decltype(&webkit_response_policy_decision_is_mime_type_supported) response_policy_decision_is_mime_type_supported;
+  decltype(&webkit_response_policy_decision_get_response) response_policy_decision_get_response;
+  decltype(&webkit_uri_response_get_status_code) uri_response_get_status_code;
+  decltype(&webkit_web_view_load_alternate_html) web_view_load_alternate_html;
+  decltype(&webkit_download_cancel) download_cancel;
 
   // The engine, loaded on first use; null (with a warning, once) when the
   // library or one of the functions is missing.

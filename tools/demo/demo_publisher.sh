@@ -3,7 +3,8 @@
 # build, publishes them with zrn-publish, serves them with nginx over HTTPS on
 # loopback (its own certificate authority) together with the collector, the
 # attribution service and the activity page, and prepares launcher folders
-# that point at it.
+# that point at it. Every release document and the gate answer are signed with
+# the demo's own publisher key (keys/, made once), which its launchers know.
 #
 #   demo_publisher.sh make --dir DIR --bin BIN_DIR --launcher-files FOLDER
 #                          [--size 300M] [--files 300] [--seed N] [--port N] [--game-exe PATH]
@@ -15,7 +16,8 @@
 #                                            a fresh launcher folder with "setting.json"
 #
 # Everything lives below DIR: data/ (generated releases), launcher-files/,
-# root/ (the published root), server/ (certificates, nginx, logs).
+# root/ (the published root), server/ (certificates, nginx, logs), keys/ (the
+# publisher key pair).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -129,8 +131,20 @@ make_launcher_files() {
   printf '\nZRN-DEMO-BUILD %s\n' "${launcher_versions[1]}" >>"$dir/launcher-files/${launcher_versions[1]}/launcher.exe"
 }
 
+# The demo's publisher key pair, made once; the public key in base64 for
+# launchers' "PublisherKeys".
+make_signing_key() {
+  [[ -f "$dir/keys/publisher_private.pem" && -s "$dir/keys/public.b64" ]] && return 0
+  rm -rf "$dir/keys"
+  "$bin/zrn-publish" keygen --out "$dir/keys" | sed -n 's/^public key for .*: //p' >"$dir/keys/public.b64"
+  [[ -s "$dir/keys/public.b64" ]] || die "zrn-publish keygen printed no public key"
+  note "publisher key made in $dir/keys"
+}
+
+signing_key() { echo "$dir/keys/publisher_private.pem"; }
+
 publish_all() {
-  local stamp="data=$(cat "$dir/data/stamp") publish=$(file_md5 "$bin/zrn-publish")"
+  local stamp="data=$(cat "$dir/data/stamp") publish=$(file_md5 "$bin/zrn-publish") key=$(cat "$dir/keys/public.b64")"
   local v
   for v in "${launcher_versions[@]}"; do
     stamp+=" $v=$(cd "$dir/launcher-files/$v" && find . -type f -print0 | sort -z | xargs -0 md5sum | md5sum | cut -d' ' -f1)"
@@ -142,14 +156,15 @@ publish_all() {
   rm -rf "$root/game" "$root/launcher" "$root/stamp"
   local previous=""
   for v in "${game_versions[@]}"; do
-    local args=(release --root "$root" --kind game --version "$v" --files "$dir/data/game/$v")
+    local args=(release --root "$root" --kind game --version "$v" --files "$dir/data/game/$v" --key "$(signing_key)")
     [[ -n "$previous" ]] && args+=(--from-all)
     "$bin/zrn-publish" "${args[@]}" | tail -n 1
     previous=$v
   done
   previous=""
   for v in "${launcher_versions[@]}"; do
-    local args=(release --root "$root" --kind launcher --version "$v" --files "$dir/launcher-files/$v")
+    local args=(release --root "$root" --kind launcher --version "$v" --files "$dir/launcher-files/$v"
+                --key "$(signing_key)")
     [[ -n "$previous" ]] && args+=(--from-all)
     "$bin/zrn-publish" "${args[@]}" | tail -n 1
     previous=$v
@@ -163,7 +178,8 @@ publish_all() {
 write_gate() {
   local current=$1 next_release=$2
   local args=(gate --root "$root" --base "$(base_url)" --game "$current" --launcher "${launcher_versions[-1]}"
-              --pre-dlc-check --activity "$(base_url)activity/" --trans-to-game "$dir/trans_to_game.json")
+              --pre-dlc-check --activity "$(base_url)activity/" --trans-to-game "$dir/trans_to_game.json"
+              --key "$(signing_key)")
   [[ "$next_release" != "-" ]] && args+=(--next "$next_release")
   printf '{\n\t"server": "demo",\n\t"region": "local"\n}\n' >"$dir/trans_to_game.json"
   "$bin/zrn-publish" "${args[@]}" >/dev/null
@@ -187,6 +203,7 @@ cmd_make() {
   state_set port "$port"
   state_set bin "$bin"
   make_certificates
+  make_signing_key
   make_game_data
   make_launcher_files
   publish_all
@@ -272,7 +289,8 @@ cmd_launcher_folder() {
 	"TrackURL": $(json_string "${base}track?token=$track_token"),
 	"ActivityURL": $(json_string "${base}activity/"),
 	"UpdateInterval": 1,
-	"CaFile": $(json_string "$server/ca.pem")
+	"CaFile": $(json_string "$server/ca.pem"),
+	"PublisherKeys": [$(json_string "$(cat "$dir/keys/public.b64")")]
 }
 JSON
   note "launcher folder $out (launcher ${launcher_versions[0]}, gate ${base}gate/)"

@@ -92,11 +92,7 @@ bool GateWriter::Write(const GateRequest& request, std::string* written_path, st
   *written_path = request.output.empty() ? NormalizePath(request.root, true) + kGateAnswerPath : request.output;
   std::string folder, name;
   if (SplitPath(*written_path, &folder, &name)) CreateFolders(folder);
-  if (!WriteWholeFileAtomic(*written_path, answer)) {
-    *error = *written_path + ": cannot be written";
-    return false;
-  }
-  return true;
+  return WriteSignedDocument(*written_path, answer, request.key, error);
 }
 
 }  // namespace zrn::publish

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/publish/signing_key.h"
+
 namespace zrn::publish {
 
 struct GateRequest {
@@ -24,6 +26,7 @@ struct GateRequest {
   std::string force_update_launcher;
   std::string trans_to_game;       // JSON text handed to the game (optional)
   std::string output;              // default: <root>/gate/get/urls
+  const SigningKey* key = nullptr; // signs the answer ("<output>.sig") when set
 };
 
 class GateWriter {
@@ -32,7 +35,8 @@ class GateWriter {
   // that is not http(s), TransToGame that is not JSON).
   [[nodiscard]] static bool Build(const GateRequest& request, std::string* answer, std::string* error);
 
-  // Build, then write atomically to the output path.
+  // Build, then write atomically to the output path, with its signature
+  // when the request names a key.
   [[nodiscard]] static bool Write(const GateRequest& request, std::string* written_path, std::string* error);
 };
 

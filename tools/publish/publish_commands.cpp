@@ -12,6 +12,7 @@
 #include "tools/publish/patch_generator.h"
 #include "tools/publish/release_publisher.h"
 #include "tools/publish/release_verifier.h"
+#include "tools/publish/signing_key.h"
 
 namespace zrn::publish {
 namespace {
@@ -20,12 +21,13 @@ constexpr char kUsage[] =
     "usage:\n"
     "  zrn-publish diff OLD NEW PATCH\n"
     "  zrn-publish apply OLD PATCH NEW [--in-memory]\n"
+    "  zrn-publish keygen --out DIR\n"
     "  zrn-publish release --root ROOT --kind game|launcher --version V --files DIR\n"
-    "                      [--from OLD_VERSION]... [--from-all] [--replace]\n"
+    "                      [--from OLD_VERSION]... [--from-all] [--replace] [--key PRIVATE_PEM]\n"
     "  zrn-publish gate --root ROOT --base URL [--base URL]... --game V [--launcher V]\n"
     "                   [--next V] [--cdn] [--patch-option N] [--web-extra-param]\n"
     "                   [--pre-dlc-check] [--activity URL] [--force-update-launcher TEXT]\n"
-    "                   [--trans-to-game JSON_FILE] [--out FILE]\n"
+    "                   [--trans-to-game JSON_FILE] [--out FILE] [--key PRIVATE_PEM]\n"
     "  zrn-publish verify --root ROOT --kind game|launcher --version V\n";
 
 struct Io {
@@ -80,6 +82,24 @@ int Apply(const CommandLine& line, const Io& io) {
   return kExitOk;
 }
 
+// The key named by --key, when given; false (with the problem) when it cannot be loaded.
+bool LoadKey(const CommandLine& line, SigningKey* key, std::string* problem) {
+  return !line.Has("key") || key->Load(line.Value("key"), problem);
+}
+
+int Keygen(const CommandLine& line, const Io& io) {
+  std::string problem;
+  if (!line.positional().empty()) return Usage(io, "keygen takes no positional arguments");
+  if (!Require(line, {"out"}, &problem)) return Usage(io, problem);
+  const std::string folder = line.Value("out");
+  std::string publicKey;
+  if (!SigningKey::Generate(folder, &publicKey, &problem)) return Failed(io, problem);
+  io.out << "key pair written to " << folder << "/" << kPrivateKeyName << " (keep it secret) and " << folder << "/"
+         << kPublicKeyName << "\n"
+         << "public key for \"PublisherKeys\" or ZRN_PUBLISHER_KEYS: " << publicKey << "\n";
+  return kExitOk;
+}
+
 int Release(const CommandLine& line, const Io& io) {
   std::string problem;
   if (!line.positional().empty()) return Usage(io, "release takes no positional arguments");
@@ -92,6 +112,9 @@ int Release(const CommandLine& line, const Io& io) {
   request.patch_from = line.Values("from");
   request.patch_from_all = line.Has("from-all");
   request.replace = line.Has("replace");
+  SigningKey key;
+  if (!LoadKey(line, &key, &problem)) return Failed(io, problem);
+  if (key.loaded()) request.key = &key;
   std::vector<std::string> log;
   ReleasePublisher publisher(&log);
   ReleaseSummary summary;
@@ -121,6 +144,9 @@ int Gate(const CommandLine& line, const Io& io) {
   request.activity_address = line.Value("activity");
   request.force_update_launcher = line.Value("force-update-launcher");
   request.output = line.Value("out");
+  SigningKey key;
+  if (!LoadKey(line, &key, &problem)) return Failed(io, problem);
+  if (key.loaded()) request.key = &key;
   const std::string option = line.Value("patch-option", "2");
   char* end = nullptr;
   const long value = std::strtol(option.c_str(), &end, 10);
@@ -163,10 +189,11 @@ const std::map<std::string, Command>& Commands() {
   static const std::map<std::string, Command> commands = {
       {"diff", {{}, {}, Diff}},
       {"apply", {{}, {"in-memory"}, Apply}},
-      {"release", {{"root", "kind", "version", "files", "from"}, {"from-all", "replace"}, Release}},
+      {"keygen", {{"out"}, {}, Keygen}},
+      {"release", {{"root", "kind", "version", "files", "from", "key"}, {"from-all", "replace"}, Release}},
       {"gate",
        {{"root", "base", "game", "launcher", "next", "patch-option", "activity", "force-update-launcher",
-         "trans-to-game", "out"},
+         "trans-to-game", "out", "key"},
         {"cdn", "web-extra-param", "pre-dlc-check"},
         Gate}},
       {"verify", {{"root", "kind", "version"}, {}, Verify}},

@@ -1,5 +1,5 @@
-// The commands of zrn-publish, the publisher's tool: diff, apply, release,
-// gate and verify. Each writes what it did to `out` and every problem, naming
+// The commands of zrn-publish, the publisher's tool: diff, apply, keygen,
+// release, gate and verify. Each writes what it did to `out` and every problem, naming
 // the file and what is wrong, to `err`. Single-threaded tool code.
 #pragma once
 

@@ -168,8 +168,7 @@ bool ReleasePublisher::Publish(const ReleaseRequest& request, ReleaseSummary* su
   summary->files = static_cast<int>(names.size());
   const PublishedMap::Form form =
       request.kind == ReleaseKind::kGame ? PublishedMap::Form::kTopLevel : PublishedMap::Form::kList;
-  if (!WriteWholeFileAtomic(staging.path() + "/" + MapName(request.kind), map.ToText(form))) {
-    *error = staging.path() + "/" + MapName(request.kind) + ": cannot be written";
+  if (!WriteSignedDocument(staging.path() + "/" + MapName(request.kind), map.ToText(form), request.key, error)) {
     return false;
   }
   for (const std::string& old_version : old_versions) {
@@ -228,11 +227,7 @@ bool ReleasePublisher::PublishPatches(const ReleaseRequest& request, const Publi
          " bytes for " + std::to_string(entry.size));
   }
   const std::string list_path = patch_folder + "/" + kPatchListName;
-  if (!WriteWholeFileAtomic(list_path, patch_list.ToText(PublishedMap::Form::kList))) {
-    *error = list_path + ": cannot be written";
-    return false;
-  }
-  return true;
+  return WriteSignedDocument(list_path, patch_list.ToText(PublishedMap::Form::kList), request.key, error);
 }
 
 }  // namespace zrn::publish

@@ -10,6 +10,7 @@
 
 #include "tools/publish/published_map.h"
 #include "tools/publish/server_layout.h"
+#include "tools/publish/signing_key.h"
 
 namespace zrn::publish {
 
@@ -21,6 +22,7 @@ struct ReleaseRequest {
   std::vector<std::string> patch_from;  // earlier versions to patch from
   bool patch_from_all = false;          // every other published version too
   bool replace = false;                 // replace an already published version
+  const SigningKey* key = nullptr;      // signs the map and every patch list when set
 };
 
 struct ReleaseSummary {

@@ -292,6 +292,7 @@ void ServerFaultMatrix::RunRow(const Row& row, int index) {
   Json::Value settings(Json::objectValue);
   settings["GateURLs"].append(row.gateBase(servers));
   settings["CaFile"] = good_->caFile();
+  settings["AllowPlainHttp"] = true;  // some rows serve from the plain http fault server
   ASSERT_TRUE(WriteWholeFile(servers.folder + "/save/setting.json", JsonToText(settings)));
   Json::Value env(Json::objectValue);
   env["gamePath"] = game;

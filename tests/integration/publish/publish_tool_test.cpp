@@ -12,6 +12,9 @@
 #include "files/path_util.h"
 #include "tests/support/temp_folder.h"
 #include "tools/publish/published_map.h"
+#include "transfer/signature_verifier.h"
+
+#include <sys/stat.h>
 
 extern char** environ;
 
@@ -26,9 +29,9 @@ struct ToolRun {
   std::string err;
 };
 
-// Runs zrn-publish with `args`, its output captured in files of `folder`.
-ToolRun Publish(const TempFolder& folder, const std::vector<std::string>& args) {
-  std::vector<std::string> words = {BinDir() + "/zrn-publish"};
+// Runs `program` (a path) with `args`, its output captured in files of `folder`.
+ToolRun RunProgram(const TempFolder& folder, const std::string& program, const std::vector<std::string>& args) {
+  std::vector<std::string> words = {program};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -48,6 +51,11 @@ ToolRun Publish(const TempFolder& folder, const std::vector<std::string>& args) 
   run.out = folder.ReadFile("run.out");
   run.err = folder.ReadFile("run.err");
   return run;
+}
+
+// Runs zrn-publish with `args`.
+ToolRun Publish(const TempFolder& folder, const std::vector<std::string>& args) {
+  return RunProgram(folder, BinDir() + "/zrn-publish", args);
 }
 
 std::string RandomBytes(std::mt19937* random, size_t length) {
@@ -333,6 +341,102 @@ TEST_F(PublishToolTest, GateAnswerPointsAtThePublishedReleases) {
     EXPECT_EQ(failed.exit_code, c.exit_code);
     EXPECT_NE(failed.err.find(c.message), std::string::npos) << failed.err;
   }
+}
+
+TEST_F(PublishToolTest, KeygenWritesAPemPairAndSignsEveryReleaseDocument) {
+  const ToolRun keygen = Publish(work_, {"keygen", "--out", work_.Join("keys")});
+  ASSERT_EQ(keygen.exit_code, 0) << keygen.err;
+  const std::string privatePem = work_.Join("keys/publisher_private.pem");
+  struct stat info {};
+  ASSERT_EQ(::stat(privatePem.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(keygen.out.find("PRIVATE"), std::string::npos);
+  EXPECT_EQ(RunProgram(work_, "/usr/bin/openssl", {"pkey", "-in", privatePem, "-noout"}).exit_code, 0);
+  EXPECT_EQ(RunProgram(work_, "/usr/bin/openssl", {"pkey", "-pubin", "-in", work_.Join("keys/publisher_public.pem"),
+                                            "-noout"}).exit_code, 0);
+  const ToolRun again = Publish(work_, {"keygen", "--out", work_.Join("keys")});
+  EXPECT_EQ(again.exit_code, 1);
+  EXPECT_NE(again.err.find("never overwritten"), std::string::npos) << again.err;
+
+  // The printed base64 key and the PEM file are the same key to a launcher.
+  const std::string printed = keygen.out.substr(keygen.out.rfind(' ') + 1);
+  SignatureVerifier byText, byPem;
+  std::string problem;
+  ASSERT_TRUE(byText.AddKey(printed.substr(0, printed.find('\n')), &problem)) << problem;
+  ASSERT_TRUE(byPem.AddKey(work_.ReadFile("keys/publisher_public.pem"), &problem)) << problem;
+
+  ASSERT_EQ(Release("game", "1_0_0", "v1", {"--key", privatePem}).exit_code, 0);
+  ASSERT_EQ(Release("game", "1_0_1", "v2", {"--from", "1_0_0", "--key", privatePem}).exit_code, 0);
+  ASSERT_EQ(Release("launcher", "1.0.0", "v1", {"--key", privatePem}).exit_code, 0);
+  ASSERT_EQ(Publish(work_, {"gate", "--root", root(), "--base", "https://cdn.example/", "--game", "1_0_1",
+                            "--next", "1_0_1", "--cdn", "--key", privatePem}).exit_code, 0);
+  for (const char* document : {"game/1_0_0/version_map.txt", "game/1_0_1/version_map.txt",
+                               "game/1_0_1/patchs/1_0_0/patch_list.txt", "launcher/1_0_0/launcher_version_map.txt",
+                               "gate/get/urls"}) {
+    const std::string bytes = work_.ReadFile(std::string("root/") + document);
+    const std::string signature = work_.ReadFile(std::string("root/") + document + ".sig");
+    EXPECT_EQ(byText.Verify(bytes, signature), SignatureVerifier::Check::kValid) << document;
+    EXPECT_EQ(byPem.Verify(bytes, signature), SignatureVerifier::Check::kValid) << document;
+  }
+
+  // Published again without a key, a document loses its stale signature.
+  ASSERT_EQ(Publish(work_, {"gate", "--root", root(), "--base", "https://cdn.example/", "--game", "1_0_0"})
+                .exit_code, 0);
+  EXPECT_FALSE(Exists(work_, "root/gate/get/urls.sig"));
+  const ToolRun badKey = Release("game", "1_0_2", "v2", {"--key", work_.Join("keys/publisher_public.pem")});
+  EXPECT_EQ(badKey.exit_code, 1);
+  EXPECT_NE(badKey.err.find("not an Ed25519 private key"), std::string::npos) << badKey.err;
+}
+
+struct VerifyCase {
+  const char* name;
+  std::string document;            // what the launcher received
+  std::string signature;           // the ".sig" it received; "<good>" for the real one
+  SignatureVerifier::Check expected;
+};
+
+TEST_F(PublishToolTest, SignatureChecksNameWhatIsWrong) {
+  ASSERT_EQ(Publish(work_, {"keygen", "--out", work_.Join("keys")}).exit_code, 0);
+  ASSERT_EQ(Publish(work_, {"keygen", "--out", work_.Join("other")}).exit_code, 0);
+  ASSERT_EQ(Release("game", "1_0_0", "v1", {"--key", work_.Join("keys/publisher_private.pem")}).exit_code, 0);
+  ASSERT_EQ(Release("game", "1_0_1", "v2", {"--key", work_.Join("other/publisher_private.pem")}).exit_code, 0);
+  const std::string map = work_.ReadFile("root/game/1_0_0/version_map.txt");
+  const std::string good = work_.ReadFile("root/game/1_0_0/version_map.txt.sig");
+  std::string changed = map;
+  changed[changed.size() / 2] ^= 1;
+  std::string flipped = good;
+  flipped[3] = flipped[3] == 'A' ? 'B' : 'A';
+  const VerifyCase cases[] = {
+      {"genuine", map, good, SignatureVerifier::Check::kValid},
+      {"genuine without the line feed", map, good.substr(0, good.size() - 1), SignatureVerifier::Check::kValid},
+      {"one byte of the map changed", changed, good, SignatureVerifier::Check::kMismatch},
+      {"signature bits changed", map, flipped, SignatureVerifier::Check::kMismatch},
+      {"signed by another key", work_.ReadFile("root/game/1_0_1/version_map.txt"),
+       work_.ReadFile("root/game/1_0_1/version_map.txt.sig"), SignatureVerifier::Check::kMismatch},
+      {"signature of another document", map, work_.ReadFile("root/game/1_0_1/version_map.txt.sig"),
+       SignatureVerifier::Check::kMismatch},
+      {"missing", map, "", SignatureVerifier::Check::kMissing},
+      {"an HTML page", map, "<html>404</html>", SignatureVerifier::Check::kMalformed},
+      {"too short", map, good.substr(0, 40), SignatureVerifier::Check::kMalformed},
+      {"padding inside", map, "A=" + good.substr(2), SignatureVerifier::Check::kMalformed},
+  };
+  SignatureVerifier verifier;
+  std::string problem;
+  ASSERT_TRUE(verifier.AddKey(work_.ReadFile("keys/publisher_public.pem"), &problem)) << problem;
+  for (const VerifyCase& c : cases) EXPECT_EQ(verifier.Verify(c.document, c.signature), c.expected) << c.name;
+
+  // A key that was meant but cannot be read still demands signatures.
+  SignatureVerifier broken;
+  EXPECT_FALSE(broken.AddKey("not a key", &problem));
+  EXPECT_TRUE(broken.RequiresSignatures());
+  EXPECT_EQ(broken.Verify(map, good), SignatureVerifier::Check::kMismatch);
+  EXPECT_FALSE(SignatureVerifier().RequiresSignatures());
+}
+
+TEST(SignatureAddress, AddsSigToThePathBeforeTheQuery) {
+  EXPECT_EQ(SignatureVerifier::SignatureAddress("version_map.txt"), "version_map.txt.sig");
+  EXPECT_EQ(SignatureVerifier::SignatureAddress("patchs/1_0_0/patch_list.txt"), "patchs/1_0_0/patch_list.txt.sig");
+  EXPECT_EQ(SignatureVerifier::SignatureAddress("get/urls?key=a&udid=b"), "get/urls.sig?key=a&udid=b");
 }
 
 TEST_F(PublishToolTest, UsageErrorsExitWithTwo) {

@@ -56,6 +56,7 @@ class TelemetryDeliveryTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(worker_.Start());
     config_.saveFolder = temp_.Join("save");
+    config_.allowPlainHttp = true;  // the fault server speaks plain http
     config_.trackUrl = server_.BaseUrl() + kTrackPath + "?token=deploymenttoken0123456789abcdef0";
     config_.attributionUrl = server_.BaseUrl() + kAdjustPath;
     config_.telemetry = &telemetry_;

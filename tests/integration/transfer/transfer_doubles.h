@@ -87,6 +87,7 @@ class DownloaderFixture : public ::testing::Test {
   void SetUp() override {
     kit::ThreadManager::RegisterThread(kit::kThreadWorker, &loop_);
     config_.saveFolder = temp_.Join("save");
+    config_.allowPlainHttp = true;  // the fault server speaks plain http
     config_.ui = &ui_;
     config_.settings = &settings_;
     config_.telemetry = &telemetry_;

@@ -17,7 +17,7 @@ std::string SeededBytes(size_t length, uint32_t seed) {
 
 void PublishRelease(const std::string& root, const std::string& version,
                     const std::map<std::string, std::string>& files, std::vector<std::string> patchFrom,
-                    publish::ReleaseKind kind) {
+                    publish::ReleaseKind kind, const publish::SigningKey* key) {
   TempFolder staging;
   for (const auto& [name, bytes] : files) staging.WriteFile(name, bytes);
   publish::ReleaseRequest request;
@@ -26,6 +26,7 @@ void PublishRelease(const std::string& root, const std::string& version,
   request.version = version;
   request.files = staging.path();
   request.patch_from = std::move(patchFrom);
+  request.key = key;
   publish::ReleaseSummary summary;
   std::string error;
   ASSERT_TRUE(publish::ReleasePublisher(nullptr).Publish(request, &summary, &error)) << error;

@@ -16,10 +16,11 @@ namespace zrn::test {
 [[nodiscard]] std::string SeededBytes(size_t length, uint32_t seed);
 
 // Publishes `files` (relative name -> bytes) as release `version` of `kind`
-// under `root`, with patches from each version of `patchFrom`; a failure is
-// a fatal test failure.
+// under `root`, with patches from each version of `patchFrom`, its map and
+// patch lists signed by `key` when given; a failure is a fatal test failure.
 void PublishRelease(const std::string& root, const std::string& version,
                     const std::map<std::string, std::string>& files, std::vector<std::string> patchFrom = {},
-                    publish::ReleaseKind kind = publish::ReleaseKind::kGame);
+                    publish::ReleaseKind kind = publish::ReleaseKind::kGame,
+                    const publish::SigningKey* key = nullptr);
 
 }  // namespace zrn::test

@@ -20,6 +20,7 @@
 #include "kit/ui/rich_edit.h"
 #include "kit/ui/window_impl_base.h"
 #include "tests/support/nginx_server.h"
+#include "tests/support/loopback_port.h"
 #include "tests/support/temp_folder.h"
 
 // Last: the X headers define names (None, Status) that clash with the others.
@@ -193,6 +194,15 @@ struct GreenPageServer {
     http.Get("/page", [](const httplib::Request&, httplib::Response& response) {
       response.set_content(kGreenPage, "text/html");
     });
+    // What a hostile page server might answer instead of a page.
+    http.Get("/payload.bin", [](const httplib::Request&, httplib::Response& response) {
+      response.set_header("Content-Disposition", "attachment; filename=\"payload.bin\"");
+      response.set_content(std::string(4096, 'P'), "application/octet-stream");
+    });
+    http.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
+      response.status = 404;
+      response.set_content("<html><body style='background:#0000ff'>not found</body></html>", "text/html");
+    });
     port = http.bind_to_any_port("127.0.0.1");
     serving = std::thread([this] { http.listen_after_bind(); });
   }
@@ -200,7 +210,9 @@ struct GreenPageServer {
     http.stop();
     serving.join();
   }
-  [[nodiscard]] std::string url() const { return "http://127.0.0.1:" + std::to_string(port) + "/page"; }
+  [[nodiscard]] std::string url(const std::string& path = "/page") const {
+    return "http://127.0.0.1:" + std::to_string(port) + path;
+  }
 };
 
 // Opens a 400 x 300 skin window whose browser control loads `url`, polls the
@@ -208,7 +220,7 @@ struct GreenPageServer {
 // the load ended without it), then closes the window the way the window
 // manager does.
 PageOutcome ShowPage(GtkHost& host, GlibMessageLoop& loop, const std::string& url, kit::Micros settle,
-                     bool controlVisible = true) {
+                     bool controlVisible = true, const std::string& fallbackPage = "") {
   zrn::test::TempFolder folder;
   folder.WriteFile("resources/themes/default/global.xml", "<Global><Font id=\"f\" name=\"system\" size=\"12\"/></Global>");
   folder.WriteFile("resources/themes/default/page/skin.xml",
@@ -232,6 +244,7 @@ PageOutcome ShowPage(GtkHost& host, GlibMessageLoop& loop, const std::string& ur
     // A hidden control shows once its page has loaded, as the launcher's news page does.
     if (!controlVisible) web->SetVisible(true);
   });
+  web->SetFallbackPage(fallbackPage);
   if (!web->LoadUrl(url)) return outcome;
 
   const kit::Micros deadline = kit::NowMicros() + 20'000'000;
@@ -287,6 +300,43 @@ TEST_F(GtkHostTest, BrowserControlShowsALoopbackPageAndClosingEndsTheLoop) {
   // The page's storage went to the host's data folder, not the user's own.
   EXPECT_TRUE(std::filesystem::exists(browserData)) << browserData;
 }
+
+// Whatever the page server answers, the view shows a page or the fallback:
+// it never downloads and never shows the engine's or the server's error page.
+struct FallbackCase {
+  const char* name;
+  const char* path;  // on the page server; empty: an address nobody listens on
+};
+
+class BrowserFallbackTest : public GtkHostTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(BrowserFallbackTest, ShowsTheFallbackInsteadOfDownloadsAndErrors) {
+  GreenPageServer server;
+  zrn::test::TempHome home;  // downloads would land below it
+  GtkHost host;
+  // A free port (not one the engine keeps off limits, such as 9).
+  const std::string url = *GetParam().path != '\0' ? server.url(GetParam().path)
+                                                    : "http://127.0.0.1:" + std::to_string(zrn::test::FreeLoopbackPort());
+  const std::string fallback = "<html><body style='margin:0;height:100vh;background:#00ff00'></body></html>";
+  const PageOutcome outcome = ShowPage(host, loop_, url, 20'000'000, true, fallback);
+  EXPECT_TRUE(outcome.green) << "the fallback did not show";
+  EXPECT_TRUE(outcome.closed);
+  // GLib may have read the download folder before the test home was set: look there too.
+  std::vector<std::string> folders = {home.path(), std::string(g_get_home_dir()) + "/Downloads"};
+  if (const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) folders.push_back(downloads);
+  for (const std::string& folder : folders) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+      EXPECT_EQ(entry.path().filename().string().find("payload"), std::string::npos) << entry.path();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BrowserFallbackTest,
+                         ::testing::Values(FallbackCase{"Download", "/payload.bin"},
+                                           FallbackCase{"HttpError", "/missing"},
+                                           FallbackCase{"NobodyListening", ""}),
+                         [](const ::testing::TestParamInfo<FallbackCase>& info) { return info.param.name; });
 
 // A page shown only once it has loaded (the launcher's news page) still loads,
 // shows, and leaves the window its size: the view starts after the window's

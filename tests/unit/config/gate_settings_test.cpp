@@ -22,6 +22,7 @@ TEST(GateSettings, EveryMemberIsRead) {
     "GateKey": "qa-key", "GateURLs": ["https://gate1.example/", "https://gate2.example/"],
     "QaGate": true, "ActivityURL": "https://news.example/", "RefreshInterval": 5,
     "UpdateInterval": 99, "TrackURL": "https://track.example/t", "CaFile": "/etc/zrn/ca.pem",
+    "PublisherKeys": ["key-one", "key-two"], "AllowPlainHttp": true,
   })");
   EXPECT_EQ(settings.GateKey, "qa-key");
   EXPECT_EQ(settings.GateURLs, (std::vector<std::string>{"https://gate1.example/", "https://gate2.example/"}));
@@ -31,6 +32,9 @@ TEST(GateSettings, EveryMemberIsRead) {
   EXPECT_EQ(settings.UpdateInterval, 99);
   EXPECT_EQ(settings.TrackURL, "https://track.example/t");
   EXPECT_EQ(settings.CaFile, "/etc/zrn/ca.pem");
+  EXPECT_EQ(settings.PublisherKeys, (std::vector<std::string>{"key-one", "key-two"}));
+  EXPECT_TRUE(settings.AllowPlainHttp);
+  EXPECT_FALSE(GateSettings{}.AllowPlainHttp);
 }
 
 TEST(GateSettings, MemberShapes) {

@@ -12,6 +12,8 @@
 #include <tuple>
 #include <vector>
 
+#include "kit/base/plain_message_loop.h"
+#include "kit/base/thread_manager.h"
 #include "states/state.h"
 #include "states/state_host.h"
 #include "states/state_machine.h"
@@ -96,6 +98,19 @@ class FakeTransfers : public TransferPort {
   StateMachine& machine_;
 };
 
+// The test's thread stands in for the worker thread, which owns the states
+// and their machine (checked by its thread assertions).
+class WorkerThreadStandIn {
+ public:
+  WorkerThreadStandIn() { kit::ThreadManager::RegisterThread(kit::kThreadWorker, &loop_); }
+  ~WorkerThreadStandIn() { kit::ThreadManager::UnregisterThread(kit::kThreadWorker); }
+  WorkerThreadStandIn(const WorkerThreadStandIn&) = delete;
+  WorkerThreadStandIn& operator=(const WorkerThreadStandIn&) = delete;
+
+ private:
+  kit::PlainMessageLoop loop_;
+};
+
 class FakeHost : public StateHost {
  public:
   explicit FakeHost(const std::string& root) : transfers_(machine) {
@@ -165,6 +180,7 @@ class FakeHost : public StateHost {
     for (int i = 0; i < limit; ++i) machine.Update();
   }
 
+  WorkerThreadStandIn workerThread;  // first in, last out: the machine is used from the ctor on
   StateMachine machine;
   StateData state;
   std::vector<Message> ui;

@@ -186,5 +186,29 @@ TEST_F(DownloaderStatsTest, InitializeTruncatesTheTraceLogAndTakesConfiguredAddr
   EXPECT_EQ(downloader_.trackAddress(), "https://collector.test/track?token=t");
 }
 
+TEST_F(DownloaderStatsTest, PlainHttpAddressesAreSkippedUnlessAllowed) {
+  config_.allowPlainHttp = false;
+  config_.gateUrls = {"http://gate.test/", "https://gate.test/", "HTTPS://upper.test/", "ftp://gate.test/"};
+  config_.trackUrl = "http://collector.test/track?token=t";
+  Initialize();
+  EXPECT_EQ(downloader_.gateAddresses(), (std::vector<std::string>{"https://gate.test/", "HTTPS://upper.test/"}));
+  downloader_.SetDownloadAddresses({"http://content.test/game/", "https://content.test/game/"});
+  EXPECT_EQ(downloader_.downloadAddresses(), std::vector<std::string>{"https://content.test/game/"});
+  const std::string trace = Trace();
+  for (const char* skipped : {"http://gate.test/", "ftp://gate.test/", "http://collector.test/track",
+                              "http://content.test/game/"}) {
+    EXPECT_NE(trace.find(std::string(kMsgPlainHttpSkipped) + " " + skipped), std::string::npos) << skipped;
+  }
+
+  config_.allowPlainHttp = true;
+  Initialize();
+  EXPECT_EQ(downloader_.gateAddresses().size(), 3u);  // ftp stays out
+}
+
+TEST_F(DownloaderStatsTest, TraceLinesAreCut) {
+  downloader_.WriteTrace(std::string(5000, 'x'));
+  EXPECT_EQ(Trace(), std::string(kMaxErrorDetail, 'x') + "...\n");
+}
+
 }  // namespace
 }  // namespace zrn::test
