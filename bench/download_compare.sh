@@ -11,7 +11,9 @@
 #
 # Environment: SETS (default "big tree small"): big = one 1 GiB file;
 # tree = 2000 files of about 1 GiB in all (seeded log-normal sizes, 1 KiB to
-# 64 MiB); small = 2000 x 64 KiB. BIG_MIB and TREE_MIB shrink the first two.
+# 64 MiB); small = 2000 x 64 KiB; huge = one sparse file of 2 GiB + 4 KiB
+# (not in the default sets: sizes past 32 bits end to end). BIG_MIB and
+# TREE_MIB shrink the first two.
 # ZRN_BENCH_DIR: parent of the work folder (default /var/tmp, a real disk so
 # fdatasync means something). Raw rows stay in <work>/raw.tsv when KEEP=1.
 # BASELINE: a folder with another zrn-dlbench (an older build), run in the
@@ -64,6 +66,12 @@ if "tree" in sets:
 if "small" in sets:
     for i in range(2000):
         write(f"{root}/small/d{i % 20:02d}/f{i:04d}.bin", 64 << 10)
+if "huge" in sets:
+    # Sparse on the server: quick to make, its bytes still travel and are checked.
+    os.makedirs(f"{root}/huge", exist_ok=True)
+    with open(f"{root}/huge/archive.pak", "wb") as f:
+        f.write(os.urandom(chunk))
+        f.truncate((2 << 30) + 4096)
 PY
 
 # "<md5> <size> <path>" lists for zrn-dlbench, md5sum lists for the checks.

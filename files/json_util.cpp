@@ -67,4 +67,12 @@ bool JsonStringList(const Json::Value& object, const std::string& key, std::vect
   return !list->empty();
 }
 
+bool JsonFileSize(const Json::Value& value, int64_t* size) {
+  if (!value.isInt64()) return false;
+  const int64_t number = value.asInt64();
+  if (number < 0 || number > kMaxMapFileSize) return false;
+  *size = number;
+  return true;
+}
+
 }  // namespace zrn

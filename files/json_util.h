@@ -4,6 +4,7 @@
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,5 +28,13 @@ bool WriteJsonStringList(const std::string& path, const std::vector<std::string>
 // otherwise its own string as the only element. True when not empty.
 [[nodiscard]] bool JsonStringList(const Json::Value& object, const std::string& key,
                                   std::vector<std::string>* list);
+
+// The largest "size" a version map may carry: every integer up to it is
+// exact in a JSON reader's double.
+inline constexpr int64_t kMaxMapFileSize = (int64_t{1} << 53) - 1;
+
+// `value` as a map "size": an integer from 0 to kMaxMapFileSize; false for
+// anything else (negative, fractional, too large, not a number).
+[[nodiscard]] bool JsonFileSize(const Json::Value& value, int64_t* size);
 
 }  // namespace zrn

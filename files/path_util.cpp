@@ -131,13 +131,16 @@ int ListSubfolders(const std::string& folder, std::vector<std::string>* names) {
 
 bool IsConfinedRelativePath(const std::string& relative) {
   std::string normal = NormalizePath(relative, false);
-  if (normal.empty() || normal.front() == '/' || normal.find('\0') != std::string::npos) return false;
+  if (normal.empty() || normal.front() == '/' || normal.size() > kMaxPathBytes) return false;
+  // NUL ends a path early; other control bytes make names no tool shows.
+  auto control = [](unsigned char c) { return c < 0x20 || c == 0x7f; };
+  if (std::any_of(normal.begin(), normal.end(), control)) return false;
   size_t start = 0;
   while (start <= normal.size()) {
     size_t end = normal.find('/', start);
     if (end == std::string::npos) end = normal.size();
     std::string part = normal.substr(start, end - start);
-    if (part.empty() || part == "." || part == "..") return false;
+    if (part.empty() || part == "." || part == ".." || part.size() > kMaxNameBytes) return false;
     start = end + 1;
   }
   return true;

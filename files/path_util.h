@@ -3,6 +3,7 @@
 // turned into "/" by NormalizePath and SplitPath. Stateless; any thread.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,15 @@ int ListFilesRecursive(const std::string& folder, const std::vector<std::string>
 // Names of the direct sub-folders of `folder`, in name order; count or -1.
 int ListSubfolders(const std::string& folder, std::vector<std::string>* names);
 
+// The longest file name component and path the file system takes (bytes).
+inline constexpr size_t kMaxNameBytes = 255;
+inline constexpr size_t kMaxPathBytes = 4095;
+
 // Whether `relative` (after NormalizePath) is a name that stays inside any
-// folder it is joined to: not empty, not absolute, no "." or ".." component,
-// no empty component, no NUL. Names from servers and step lists pass here
-// before they touch the disk.
+// folder it is joined to and can be a file name here: not empty, not
+// absolute, no "." or ".." component, no empty component, no NUL or other
+// control byte, no component over kMaxNameBytes, at most kMaxPathBytes.
+// Names from servers and step lists pass here before they touch the disk.
 [[nodiscard]] bool IsConfinedRelativePath(const std::string& relative);
 
 // root + "/" + relative, when `relative` is confined and no existing part of

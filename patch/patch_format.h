@@ -19,6 +19,8 @@ inline constexpr size_t kIntegerSize = 8;
 inline constexpr size_t kControlEntrySize = 3 * kIntegerSize;
 // Largest magnitude an 8-byte integer may carry: positions and sizes are 32-bit.
 inline constexpr int64_t kMaxMagnitude = 2147483647;
+// Largest old or new file a patch can describe; larger files travel whole.
+inline constexpr int64_t kMaxPatchedFileSize = kMaxMagnitude;
 // Size of each of the streaming applier's two work buffers.
 inline constexpr size_t kWorkBufferSize = 52428800;
 inline constexpr std::string_view kPatchSuffix = ".patch";

@@ -9,6 +9,7 @@
 #include "states/mode_files.h"
 #include "states/pre_download_rules.h"
 #include "states/version_text.h"
+#include "transfer/name_address.h"
 
 namespace zrn::states {
 
@@ -134,7 +135,7 @@ int64_t EnterGameState::NextUpdateDue(uint32_t nowMs) const {
 void EnterGameState::Request(const std::string& path, int32_t phase) {
   pollPhase_ = phase;
   transfers().UseDownloadMirrors();
-  transfers().DownloadMemory(path, kTypeEnterGame);
+  transfers().DownloadMemory(EncodeNamePath(path), kTypeEnterGame);
 }
 
 void EnterGameState::OnRequestDone(int32_t code, const std::string& /*url*/, const std::string& body,
@@ -208,8 +209,7 @@ void EnterGameState::OnNextMap(const std::string& body) {
 
 void EnterGameState::OnNextPatches(const std::string& body) {
   pollPhase_ = kNoPoll;
-  VersionMap& patches = data().Map(kPreDownloadPatchKey);
-  if (!ReadVersionMapText(body, &patches)) patches.clear();
+  ReadPatchList(body, data().Map(kRemotePreDownloadKey), &data().Map(kPreDownloadPatchKey));
   EvaluatePreDownload();
 }
 

@@ -11,6 +11,7 @@
 #include "states/mode_files.h"
 #include "states/pre_download_rules.h"
 #include "states/version_text.h"
+#include "transfer/name_address.h"
 #include "transfer/transfer_names.h"
 
 namespace zrn::states {
@@ -62,10 +63,11 @@ void PreDownloadState::Request(const std::string& path, bool gate) {
   result_ = kWorking;
   if (gate) {
     transfers().UseGateMirrors();
+    transfers().DownloadMemory(path, kTypePreDownload);
   } else {
     transfers().UseDownloadMirrors();
+    transfers().DownloadMemory(EncodeNamePath(path), kTypePreDownload);
   }
-  transfers().DownloadMemory(path, kTypePreDownload);
 }
 
 void PreDownloadState::OnRequestDone(int32_t code, const std::string& url, const std::string& body,
@@ -167,8 +169,7 @@ void PreDownloadState::OnNextMap(const std::string& body) {
 }
 
 void PreDownloadState::OnPatchList(const std::string& body) {
-  VersionMap& patches = data().Map(kPreDownloadPatchKey);
-  if (!ReadVersionMapText(body, &patches)) patches.clear();
+  ReadPatchList(body, data().Map(kUpdatePreDownloadKey), &data().Map(kPreDownloadPatchKey));
   Advance(kDownloading);
 }
 

@@ -79,7 +79,7 @@ void PrepareState::PrepareLauncher() {
   std::string md5;
   int64_t size = 0;
   if (FileMd5(JoinPath(data().folders.work, kLauncherExe), &md5, &size)) {
-    local[kLauncherExe] = VersionEntry{md5, static_cast<int32_t>(size)};
+    local[kLauncherExe] = VersionEntry{md5, size};
   }
 }
 
@@ -122,7 +122,7 @@ void PrepareState::HashQueue() {
     hashQueue_.pop_front();
     const FileHashPool::Digest digest = hasher_->Take();
     if (!digest.ok || path.size() <= prefix) continue;
-    local[NormalizePath(path.substr(prefix), false)] = VersionEntry{digest.md5, static_cast<int32_t>(digest.size)};
+    local[NormalizePath(path.substr(prefix), false)] = VersionEntry{digest.md5, digest.size};
     const double done = 1.0 - static_cast<double>(hashQueue_.size()) / hashTotal_;
     host_.NotifyUi(kMsgStateProgress, 0, static_cast<int64_t>(done * 90));
   }

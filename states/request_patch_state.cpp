@@ -4,6 +4,7 @@
 
 #include "states/download_files_state.h"
 #include "states/gate_answer.h"
+#include "transfer/name_address.h"
 
 namespace zrn::states {
 
@@ -18,7 +19,7 @@ void RequestPatchState::Enter(State* /*previous*/) {
   data().Map(files_.patchKey).clear();
   result_ = kWorking;
   transfers().UseDownloadMirrors();
-  transfers().DownloadMemory(PatchListPath(InstalledPatchVersion(mode_, data())), kTypeRequestPatch);
+  transfers().DownloadMemory(EncodeNamePath(PatchListPath(InstalledPatchVersion(mode_, data()))), kTypeRequestPatch);
 }
 
 void RequestPatchState::OnRequestDone(int32_t code, const std::string& /*url*/, const std::string& body,
@@ -26,7 +27,7 @@ void RequestPatchState::OnRequestDone(int32_t code, const std::string& /*url*/, 
   result_ = kFailed;
   if (code < 0) return;
   // A list that does not parse leaves the map empty: every file comes whole.
-  if (!ReadVersionMapText(body, &data().Map(files_.patchKey))) data().Map(files_.patchKey).clear();
+  ReadPatchList(body, data().Map(files_.updateKey), &data().Map(files_.patchKey));
   result_ = kDone;
 }
 

@@ -3,6 +3,7 @@
 #include "files/file_io.h"
 #include "states/check_version_state.h"
 #include "states/file_move.h"
+#include "transfer/name_address.h"
 
 namespace zrn::states {
 
@@ -10,7 +11,7 @@ void RequestRemoteState::Enter(State* /*previous*/) {
   host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
   result_ = kWorking;
   transfers().UseDownloadMirrors();
-  transfers().DownloadMemory(files_.remoteMapName, kTypeRequestRemote);
+  transfers().DownloadMemory(EncodeNamePath(files_.remoteMapName), kTypeRequestRemote);
   host_.NotifyUi(kMsgStateProgress, 0, 95);
 }
 

@@ -20,10 +20,11 @@ class TransferPort {
   virtual void SetDownloadAddresses(const std::vector<std::string>& addresses) = 0;
   [[nodiscard]] virtual std::vector<std::string> downloadAddresses() const = 0;
 
-  // Fetches `path` from the mirrors into memory; the answer reaches the
+  // Fetches `path` (an address path: file names in it already encoded with
+  // EncodeNamePath) from the mirrors into memory; the answer reaches the
   // machine's request delivery before this returns.
   virtual void DownloadMemory(const std::string& path, int32_t tag) = 0;
-  // Queues a verified, resumable file download; the outcome reaches the
+  // Queues a verified, resumable file download of the raw name `path`; the outcome reaches the
   // machine's file delivery later (or before this returns).
   virtual void DownloadFile(const std::string& path, const std::string& file, const std::string& md5, int64_t size,
                             int32_t tag) = 0;

@@ -6,6 +6,7 @@
 #include "files/file_io.h"
 #include "files/json_util.h"
 #include "files/path_util.h"
+#include "patch/patch_format.h"
 #include "states/state_names.h"
 
 namespace zrn::states {
@@ -30,10 +31,9 @@ bool ReadEntry(const Json::Value& value, VersionEntry* entry) {
   const Json::Value& md5 = value["md5"];
   const Json::Value& size = value["size"];
   if (!md5.isNull() && !md5.isString()) return false;
-  if (!size.isNull() && !size.isInt()) return false;
   entry->md5 = md5.isString() ? md5.asString() : std::string();
-  entry->size = size.isInt() ? size.asInt() : 0;
-  return true;
+  entry->size = 0;
+  return size.isNull() || JsonFileSize(size, &entry->size);
 }
 
 std::string VersionOfJson(const Json::Value& root) {
@@ -122,6 +122,14 @@ void Diff(VersionMap* local, const VersionMap& remote, VersionMap* update, std::
     for (const auto& [name, entry] : *local) stale->push_back(name);
   }
   update->erase(kVersionEntry);
+}
+
+void ReadPatchList(const std::string& text, const VersionMap& files, VersionMap* patches) {
+  if (!ReadVersionMapText(text, patches)) patches->clear();
+  std::erase_if(*patches, [&files](const auto& patch) {
+    const auto file = files.find(patch.first);
+    return file != files.end() && file->second.size > patch_format::kMaxPatchedFileSize;
+  });
 }
 
 std::string FirstUnsafeName(const VersionMap& map) {

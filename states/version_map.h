@@ -13,7 +13,7 @@ namespace zrn::states {
 
 struct VersionEntry {
   std::string md5;
-  int32_t size = 0;
+  int64_t size = 0;
 
   bool operator==(const VersionEntry&) const = default;
 };
@@ -25,7 +25,7 @@ using VersionMap = std::map<std::string, VersionEntry>;
 // not null, else the top-level members (a top-level "version" object becomes
 // the entry "version"). False, with the parser's messages in `errors`, when
 // the text is not JSON, or an entry is not an object or has an "md5" that is
-// not a string or a "size" that is not a 32-bit integer.
+// not a string or a "size" that is not an integer from 0 to 2^53 - 1.
 [[nodiscard]] bool ReadVersionMapText(const std::string& text, VersionMap* map, std::string* errors = nullptr);
 
 // Clears `map`, then ReadVersionMapText of the file; false when the file
@@ -48,6 +48,11 @@ using VersionMap = std::map<std::string, VersionEntry>;
 // list is appended to `stale`. `local` is consumed: afterwards it holds only
 // the stale names. The entry "version" never is part of `update`.
 void Diff(VersionMap* local, const VersionMap& remote, VersionMap* update, std::vector<std::string>* stale);
+
+// Reads the patch list `text` into `patches` (empty when it does not parse)
+// and drops the patches of files that `files` lists larger than the patch
+// format can describe: those always come whole.
+void ReadPatchList(const std::string& text, const VersionMap& files, VersionMap* patches);
 
 // The first name of `map` (other than "version") that is not a confined
 // relative path; empty when every name is safe to join to a folder.

@@ -18,6 +18,7 @@
 #include "platform/descriptor_io.h"
 #include "transfer/error_detail.h"
 #include "transfer/resume_file.h"
+#include "transfer/name_address.h"
 #include "transfer/service_addresses.h"
 #include "transfer/size_text.h"
 #include "transfer/transfer_names.h"
@@ -328,7 +329,7 @@ bool Downloader::AttachTask(TransferTask& task) {
     std::snprintf(task.errorText, sizeof task.errorText, "%s", kMsgStartFailed);
     return false;
   }
-  std::string address = JoinAddress(mirrors[task.mirrorIndex], task.path);
+  std::string address = NameAddress(mirrors[task.mirrorIndex], task.path);
   if (settings_ != nullptr && settings_->UseWebExtraParam()) address += "?t=" + std::to_string(now_);
   const std::string range = RangeText(task.nextPosition, task.segmentEnd);
   const int64_t cap = SpeedCap();

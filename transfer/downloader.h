@@ -70,8 +70,8 @@ class Downloader {
   // while it is false.
   [[nodiscard]] bool IsBusy() const;
 
-  // Queues the file `file` (expected `md5`, `size` bytes) from `path` under
-  // the mirrors. The outcome arrives through `onDone` (possibly before this
+  // Queues the file `file` (expected `md5`, `size` bytes) from `path` (a raw
+  // name, encoded by NameAddress) under the mirrors. The outcome arrives through `onDone` (possibly before this
   // returns): 0 complete and verified (or already present, or size 0); -1 no
   // mirror or a range kept ending short; -2 the target cannot be opened or is
   // refused (empty, or with a ".." component); -3 transfer failure on the last
@@ -85,6 +85,7 @@ class Downloader {
   [[nodiscard]] static bool ResumeFileMatches(const std::string& file, const std::string& md5);
 
   // Fetches `path` (POST of `body` when not empty) from the mirrors, blocking.
+  // `path` is used as given: names in it are encoded by the caller.
   // Success (code 0) is status 200 with a non-empty JSON body (any body for
   // kText) of at most kMaxMemoryAnswer bytes; otherwise -2 with libcurl's
   // error text, the status or the size refusal, after three attempts per

@@ -14,7 +14,7 @@ struct FixedFile {
   Content content;
   double share;
 };
-constexpr std::array<FixedFile, 13> kFixedFiles{{
+constexpr std::array<FixedFile, 18> kFixedFiles{{
     {"ZERATHYN_Data/sharedassets0.assets", Content::kBinary, 0.14},  // larger than one 32 MiB segment
     {"ZERATHYN_Data/resources.assets", Content::kBinary, 0.06},
     {"ZERATHYN_Data/level0", Content::kBinary, 0.025},
@@ -28,6 +28,13 @@ constexpr std::array<FixedFile, 13> kFixedFiles{{
     {"ZERATHYN_Data/Managed/Assembly-CSharp.dll", Content::kBinary, 0.01},
     {"MonoBleedingEdge/EmbedRuntime/mono-2.0-bdwgc.dll", Content::kBinary, 0.015},
     {"ZERATHYN.exe", Content::kBinary, 0.002},
+    // Names as real games ship them: spaces, letters beyond ASCII and the
+    // characters a URL reserves, each of which a request must encode.
+    {"ZERATHYN_Data/StreamingAssets/voice pack/intro voice.bytes", Content::kBinary, 0.004},
+    {"ZERATHYN_Data/StreamingAssets/donn\xC3\xA9""es/r\xC3\xA9sum\xC3\xA9.txt", Content::kText, 0.0005},
+    {"ZERATHYN_Data/StreamingAssets/\xE8\xAF\xAD\xE9\x9F\xB3/\xE5\xAF\xB9\xE7\x99\xBD.bank", Content::kBinary, 0.002},
+    {"ZERATHYN_Data/StreamingAssets/Mods/100% #1 a+b&c;d=e?f [g] 'h'.dat", Content::kBinary, 0.001},
+    {"ZERATHYN_Data/StreamingAssets/%41 ..dots../notes [draft].txt", Content::kText, 0.0005},
 }};
 
 constexpr std::array<const char*, 18> kLanguages{"en", "zh", "tw", "ja", "ko", "de", "fr", "es", "pt",

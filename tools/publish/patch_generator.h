@@ -11,10 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "patch/patch_format.h"
+
 namespace zrn::publish {
 
-// Largest old or new file the format can describe.
-inline constexpr int64_t kMaxPatchedFileSize = 2147483647;
+using patch_format::kMaxPatchedFileSize;
 
 // The complete patch file (8-byte header and compressed payload) that turns
 // `old_bytes` into `new_bytes`. False with a reason in `error`.

@@ -123,7 +123,8 @@ int Release(const CommandLine& line, const Io& io) {
   if (!published) return Failed(io, problem);
   io.out << "published " << KindFolder(request.kind) << " " << request.version << " at "
          << ReleaseFolder(request.root, request.kind, request.version) << ": " << summary.files << " files, "
-         << summary.patches << " patches, " << summary.patches_skipped << " patches not smaller than their file\n";
+         << summary.patches << " patches, " << summary.patches_skipped
+         << " patches left out (not smaller than their file, or of 2 GiB or more)\n";
   return kExitOk;
 }
 

@@ -17,12 +17,11 @@ Json::Value EntryJson(const MapEntry& entry) {
 }
 
 bool EntryFromJson(const std::string& name, const Json::Value& value, MapEntry* entry, std::string* error) {
-  if (!value.isObject() || !value["md5"].isString() || !value["size"].isInt()) {
-    *error = "entry \"" + name + "\" is not an object with a string \"md5\" and a 32-bit \"size\"";
+  if (!value.isObject() || !value["md5"].isString() || !JsonFileSize(value["size"], &entry->size)) {
+    *error = "entry \"" + name + "\" is not an object with a string \"md5\" and a \"size\" from 0 to 2^53 - 1";
     return false;
   }
   entry->md5 = value["md5"].asString();
-  entry->size = value["size"].asInt();
   return true;
 }
 

@@ -33,7 +33,7 @@ class PublishedMap {
   // Reads either form; the "version" pseudo-entry becomes the version and is
   // not a file entry. False with a reason for text that is not a version map
   // (not JSON, an entry that is not an object with a string "md5" and a
-  // 32-bit "size").
+  // "size" from 0 to 2^53 - 1).
   [[nodiscard]] bool FromText(const std::string& text, std::string* error);
 
   // FromText of a file; the path is named in the error.

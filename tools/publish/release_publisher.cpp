@@ -10,6 +10,7 @@
 #include <set>
 
 #include "files/file_io.h"
+#include "files/json_util.h"
 #include "files/md5.h"
 #include "files/path_util.h"
 #include "tools/publish/patch_generator.h"
@@ -64,8 +65,8 @@ bool ScanFiles(const ReleaseRequest& request, PublishedMap* map, std::vector<std
       *error = path + ": cannot be read";
       return false;
     }
-    if (entry.size > kMaxPatchedFileSize) {
-      *error = path + ": larger than 2147483647 bytes, which version maps cannot describe";
+    if (entry.size > kMaxMapFileSize) {
+      *error = path + ": larger than 2^53 - 1 bytes, which version maps cannot describe";
       return false;
     }
     map->entries()[name] = entry;
@@ -192,6 +193,11 @@ bool ReleasePublisher::PublishPatches(const ReleaseRequest& request, const Publi
   for (const auto& [name, entry] : map.entries()) {
     const auto old_entry = old_map.entries().find(name);
     if (old_entry == old_map.entries().end() || old_entry->second.md5 == entry.md5) continue;
+    if (entry.size > kMaxPatchedFileSize || old_entry->second.size > kMaxPatchedFileSize) {
+      ++summary->patches_skipped;
+      Note("no patch for " + name + " from " + old_version + ": 2 GiB or more, sent whole");
+      continue;
+    }
     const std::string old_path = old_folder + "/" + name;
     if (!IsConfinedName(name) || !FileMd5Equals(old_path, old_entry->second.md5)) {
       *error = old_path + ": does not match the map of version " + old_version;

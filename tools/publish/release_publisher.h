@@ -28,7 +28,7 @@ struct ReleaseRequest {
 struct ReleaseSummary {
   int files = 0;
   int patches = 0;          // patches published
-  int patches_skipped = 0;  // patches not smaller than their file
+  int patches_skipped = 0;  // patches not smaller than their file, or of files of 2 GiB or more
 };
 
 class ReleasePublisher {

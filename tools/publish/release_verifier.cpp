@@ -7,6 +7,7 @@
 #include "files/file_io.h"
 #include "files/md5.h"
 #include "files/path_util.h"
+#include "patch/patch_format.h"
 #include "tools/publish/published_map.h"
 
 namespace zrn::publish {
@@ -66,6 +67,10 @@ void CheckPatchList(const std::string& root, ReleaseKind kind, const std::string
     const auto target = map.entries().find(name);
     if (!IsConfinedName(name) || target == map.entries().end() || !old_map.entries().count(name)) {
       report->problems.push_back(patch_path + ": \"" + name + "\" is not a file of both versions");
+      continue;
+    }
+    if (target->second.size > patch_format::kMaxPatchedFileSize) {
+      report->problems.push_back(patch_path + ": \"" + name + "\" is 2 GiB or more, which no patch can describe");
       continue;
     }
     const size_t before = report->problems.size();

@@ -53,19 +53,8 @@ std::string ReleaseFolder(const std::string& root, ReleaseKind kind, const std::
 }
 
 bool IsConfinedName(const std::string& name) {
-  if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos ||
-      name.find('\0') != std::string::npos) {
-    return false;
-  }
-  size_t start = 0;
-  while (start <= name.size()) {
-    size_t end = name.find('/', start);
-    if (end == std::string::npos) end = name.size();
-    const std::string piece = name.substr(start, end - start);
-    if (piece.empty() || piece == "." || piece == "..") return false;
-    start = end + 1;
-  }
-  return true;
+  // A "\" would become a separator on a player's disk.
+  return name.find('\\') == std::string::npos && IsConfinedRelativePath(name);
 }
 
 }  // namespace zrn::publish

@@ -42,8 +42,8 @@ enum class ReleaseKind { kGame, kLauncher };
 // <root>/<kind folder>/<version path name>
 [[nodiscard]] std::string ReleaseFolder(const std::string& root, ReleaseKind kind, const std::string& version);
 
-// A relative name that stays inside its folder: not empty, not absolute, no
-// "\", no empty, "." or ".." component.
+// A relative name that stays inside its folder and can be a file name on a
+// player's disk: IsConfinedRelativePath, and no "\".
 [[nodiscard]] bool IsConfinedName(const std::string& name);
 
 }  // namespace zrn::publish

@@ -11,6 +11,7 @@
 #include "files/md5.h"
 #include "files/path_util.h"
 #include "tests/support/temp_folder.h"
+#include "tools/publish/published_map.h"
 #include "transfer/signature_verifier.h"
 
 #include <sys/stat.h>
@@ -19,6 +20,8 @@ extern char** environ;
 
 namespace zrn::test {
 namespace {
+
+using publish::PublishedMap;
 
 struct ToolRun {
   int exit_code = -1;
@@ -177,6 +180,73 @@ TEST_F(PublishToolTest, VerifyNamesCorruptedFilesAndPatches) {
   const ToolRun patched = Publish(work_, {"verify", "--root", root(), "--kind", "game", "--version", "1_0_1"});
   EXPECT_EQ(patched.exit_code, 1);
   EXPECT_NE(patched.err.find("level0.patch: MD5"), std::string::npos) << patched.err;
+}
+
+// Names as real games ship them are published, patched and verified under
+// their raw names; a name no disk can hold is refused, naming the file.
+TEST_F(PublishToolTest, NamesOfAnyLettersArePublishedRawAndVerify) {
+  const std::string voice = "ZERATHYN_Data/voice pack/donn\xC3\xA9""es #1 [%41] a+b&c;d=e?f 'g'.bytes";
+  const std::string cjk = "\xE8\xAF\xAD\xE9\x9F\xB3/\xE6\x96\x87.pak";
+  work_.WriteFile("named1/" + voice, level_v1_);
+  work_.WriteFile("named1/" + cjk, "cjk");
+  work_.WriteFile("named2/" + voice, level_v2_);
+  work_.WriteFile("named2/" + cjk, "cjk");
+  ASSERT_EQ(Release("game", "1_0_0", "named1").exit_code, 0);
+  const ToolRun run = Release("game", "1_0_1", "named2", {"--from", "1_0_0"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const Json::Value map = ReadJson(work_, "root/game/1_0_1/version_map.txt");
+  EXPECT_EQ(map[voice]["md5"].asString(), Md5Hex(level_v2_));
+  EXPECT_EQ(map[cjk]["size"].asInt(), 3);
+  const Json::Value list = ReadJson(work_, "root/game/1_0_1/patchs/1_0_0/patch_list.txt");
+  EXPECT_EQ(list["list"].getMemberNames(), std::vector<std::string>{voice});
+  EXPECT_TRUE(Exists(work_, "root/game/1_0_1/patchs/1_0_0/" + voice + ".patch"));
+  const ToolRun verify = Publish(work_, {"verify", "--root", root(), "--kind", "game", "--version", "1_0_1"});
+  EXPECT_EQ(verify.exit_code, 0) << verify.err;
+  EXPECT_NE(verify.out.find("checked 2 files and 1 patches: all sound"), std::string::npos) << verify.out;
+
+  work_.WriteFile("bad/ok.txt", "ok");
+  work_.WriteFile("bad/tab\tname.txt", "control character");
+  const ToolRun refused = Release("game", "1_0_2", "bad");
+  EXPECT_NE(refused.exit_code, 0);
+  EXPECT_NE(refused.err.find("tab\tname.txt: the file name cannot be published"), std::string::npos) << refused.err;
+  EXPECT_FALSE(Exists(work_, "root/game/1_0_2"));
+}
+
+// A patch list may not name a file of 2 GiB or more: no patch can describe it.
+TEST_F(PublishToolTest, VerifyRefusesAPatchOfAFileOf2GiB) {
+  ASSERT_EQ(Release("game", "1_0_0", "v1").exit_code, 0);
+  ASSERT_EQ(Release("game", "1_0_1", "v2", {"--from", "1_0_0"}).exit_code, 0);
+  const std::string map_path = "root/game/1_0_1/version_map.txt";
+  std::string map = work_.ReadFile(map_path);
+  const std::string size = "\"size\" : " + std::to_string(level_v2_.size());
+  ASSERT_NE(map.find(size), std::string::npos) << map;
+  map.replace(map.find(size), size.size(), "\"size\" : 2147483648");
+  work_.WriteFile(map_path, map);
+  const ToolRun run = Publish(work_, {"verify", "--root", root(), "--kind", "game", "--version", "1_0_1"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("level0.patch: \"ZERATHYN_Data/level0\" is 2 GiB or more"), std::string::npos) << run.err;
+}
+
+// Sizes past 32 bits read and write back byte for byte, in both forms.
+TEST(PublishedMapTest, MapWithA5GiBEntryRoundTrips) {
+  for (const PublishedMap::Form form : {PublishedMap::Form::kTopLevel, PublishedMap::Form::kList}) {
+    PublishedMap map;
+    map.set_version("1_2_3");
+    map.entries()["archive/big data.pak"] = {"0123456789abcdef0123456789abcdef", 5368709120};
+    map.entries()["small"] = {"fedcba9876543210fedcba9876543210", 7};
+    const std::string text = map.ToText(form);
+    EXPECT_NE(text.find("5368709120"), std::string::npos) << text;
+    PublishedMap read;
+    std::string error;
+    ASSERT_TRUE(read.FromText(text, &error)) << error;
+    EXPECT_EQ(read.entries().at("archive/big data.pak").size, 5368709120);
+    EXPECT_EQ(read.ToText(form), text);
+  }
+  PublishedMap refused;
+  std::string error;
+  for (const char* size : {"-1", "1.5", "9007199254740992", "\"5\""}) {
+    EXPECT_FALSE(refused.FromText(std::string(R"({"a": {"md5": "x", "size": )") + size + "}}", &error)) << size;
+  }
 }
 
 TEST_F(PublishToolTest, FailedReleasesLeaveTheRootAsItWas) {

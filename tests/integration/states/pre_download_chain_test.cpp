@@ -37,6 +37,9 @@ namespace {
 using publish::ReleaseKind;
 using namespace std::chrono_literals;
 
+// Spaces, letters beyond ASCII and URL-reserved characters.
+constexpr char kNamedFile[] = "ZERATHYN_Data/voice pack/donn\xC3\xA9""es #1 [%41]+&;=?'.bytes";
+
 std::map<std::string, std::string> ReleaseN() {
   return {{"ZERATHYN.exe", SeededBytes(20000, 1)},
           {"ZERATHYN_Data/level0", SeededBytes(300000, 2)},
@@ -51,6 +54,7 @@ std::map<std::string, std::string> ReleaseNext() {
   // Large enough that a capped transfer cannot finish within one read.
   files["ZERATHYN_Data/level1"] = SeededBytes(3000000, 4);
   files["ZERATHYN_Data/level1_copy"] = files["ZERATHYN_Data/level1"];
+  files[kNamedFile] = "a name as real games ship them";
   return files;
 }
 
@@ -262,6 +266,10 @@ TEST_F(PreDownloadChainTest, PreDownloadedPatchesAndFilesAreMovedIntoPlaceWithou
   EXPECT_EQ(Requests("/game/1_0_1/ZERATHYN_Data/level1"), 1u);
   EXPECT_TRUE(FileExists(Stored(ReleaseNext()["ZERATHYN_Data/level1"])));
   EXPECT_TRUE(FileExists(Stored(ReleaseNext()["notes.txt"])));
+  EXPECT_TRUE(FileExists(Stored(ReleaseNext()[kNamedFile])));
+  EXPECT_EQ(Requests("\"/game/1_0_1/ZERATHYN_Data/voice%20pack/"
+                     "donn%C3%A9es%20%231%20%5B%2541%5D%2B%26%3B%3D%3F%27.bytes\""),
+            1u);
   EXPECT_EQ(launcher_.OnWorker<std::vector<std::string>>([this] { return context_.data().preDownloadFolders; }),
             std::vector<std::string>{"1_0_1"});
   EXPECT_EQ(launcher_.OnWorker<int32_t>([this] { return context_.CheckPreDownloadFolder(); }), 0);

@@ -129,6 +129,43 @@ TEST_F(StateChainTest, InstallsFromNothingThenUpdatesByPatchesAndWholeFiles) {
   EXPECT_FALSE(FileExists(home_.Join("launcher/update/ZERATHYN_Data/level0.patch")));
 }
 
+// Names as real games ship them: spaces, letters beyond ASCII and every
+// character a URL reserves; the patched file is one of them.
+std::map<std::string, std::string> NamedRelease() {
+  return {{"ZERATHYN.exe", SeededBytes(20000, 1)},
+          {"ZERATHYN_Data/StreamingAssets/voice pack/intro voice.bytes", SeededBytes(300000, 5)},
+          {"ZERATHYN_Data/StreamingAssets/donn\xC3\xA9""es/r\xC3\xA9sum\xC3\xA9.txt", "r\xC3\xA9sum\xC3\xA9"},
+          {"ZERATHYN_Data/\xE8\xAF\xAD\xE9\x9F\xB3/\xE6\x96\x87\xE4\xBB\xB6.pak", SeededBytes(7000, 6)},
+          {"ZERATHYN_Data/100% #1 a+b&c;d=e?f [g] 'h'.dat", SeededBytes(9000, 7)},
+          {"ZERATHYN_Data/%41/..dots..", "percent-looking folder"}};
+}
+
+TEST_F(StateChainTest, InstallsAndPatchesNamesWithSpacesLettersAndReservedCharacters) {
+  PublishRelease(ReleaseKind::kGame, "1_0_0", NamedRelease());
+  WriteGate("1_0_0");
+  StartLauncher();
+  ASSERT_EQ(launcher_.WaitForChainEnd(), states::kTypeEnterGame);
+  ASSERT_EQ(launcher_.CheckGameAndWait(), states::kTypeEnterGame) << launcher_.ErrorText();
+  for (const auto& [name, bytes] : NamedRelease()) EXPECT_EQ(GameFile(name), bytes) << name;
+  EXPECT_EQ(GameFile("version_map.txt"), PublishedMap("1_0_0"));
+
+  auto second = NamedRelease();
+  const std::string patched = "ZERATHYN_Data/StreamingAssets/voice pack/intro voice.bytes";
+  for (size_t i = 0; i < second[patched].size(); i += 5000) second[patched][i] = 'X';
+  second["ZERATHYN_Data/100% #1 a+b&c;d=e?f [g] 'h'.dat"] = "changed whole";
+  PublishRelease(ReleaseKind::kGame, "1_0_1", second, {"1_0_0"});
+  WriteGate("1_0_1");
+  ASSERT_EQ(launcher_.CheckGameAndWait(), states::kTypeEnterGame) << launcher_.ErrorText();
+  for (const auto& [name, bytes] : second) EXPECT_EQ(GameFile(name), bytes) << name;
+  EXPECT_EQ(GameFile("version_map.txt"), PublishedMap("1_0_1"));
+  // Each request names its file percent-encoded, segment by segment.
+  EXPECT_EQ(Requests("\"/game/1_0_1/patchs/1_0_0/ZERATHYN_Data/StreamingAssets/voice%20pack/"
+                     "intro%20voice.bytes.patch\""),
+            1u);
+  EXPECT_EQ(Requests("\"/game/1_0_1/ZERATHYN_Data/100%25%20%231%20a%2Bb%26c%3Bd%3De%3Ff%20%5Bg%5D%20%27h%27.dat\""),
+            1u);
+}
+
 TEST_F(StateChainTest, RepairFetchesOnlyTheDamagedFile) {
   PublishRelease(ReleaseKind::kGame, "1_0_0", FirstRelease());
   WriteGate("1_0_0");

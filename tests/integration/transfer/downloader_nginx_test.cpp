@@ -5,13 +5,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "files/md5.h"
 #include "tests/integration/transfer/transfer_doubles.h"
 #include "tests/support/nginx_server.h"
+#include "transfer/name_address.h"
+#include "transfer/resume_file.h"
+#include "transfer/segment_plan.h"
 #include "transfer/transfer_names.h"
 
 namespace zrn::test {
@@ -111,6 +116,80 @@ TEST_F(NginxDownloadTest, RangesOfOneFileShareTheirFlush) {
   // before the last (whose flush is the verifier's).
   EXPECT_LE(progressFlushes.load(), seconds + 2);
   EXPECT_GT(progressFlushes.load(), 2);
+}
+
+// Names as real games ship them: nginx maps every encoded request back to
+// the raw name on disk, for whole files and for a file resumed mid-range.
+TEST_F(NginxDownloadTest, NamesWithSpacesLettersAndReservedCharactersArrive) {
+  config_.caFile = nginx_->caFile();
+  Initialize();
+  downloader_.SetMirrors({nginx_->BaseUrl()});
+  const std::vector<std::string> names = {
+      "voice pack/intro voice.bytes", "100%.txt",      "%41.bin",
+      "a#b?c.txt",                    "a+b&c;d=e.txt", "[x] 'q'.txt",
+      "donn\xC3\xA9""es/r\xC3\xA9sum\xC3\xA9.txt",  "\xE8\xAF\xAD\xE9\x9F\xB3/\xE6\x96\x87.pak", "..a/b../.dots."};
+  std::map<std::string, std::string> files;
+  for (size_t i = 0; i < names.size(); ++i) files[names[i]] = SeededBytes(5000 + i, 30 + static_cast<uint32_t>(i));
+  // Three ranges; the first stopped after 1000 bytes in an earlier run.
+  const std::string resumed = "big data/donn\xC3\xA9""es #1 [%41]+&;=?'.pak";
+  files[resumed] = SeededBytes(2 * kSegmentLength + 4096, 21);
+  for (const auto& [name, bytes] : files) content_.WriteFile(name, bytes);
+  const std::string& big = files[resumed];
+  temp_.WriteFile("game/" + resumed, big.substr(0, 1000));
+  ResumeFile::Save(temp_.Join("game/" + resumed), Md5Hex(big),
+                   {{0, 1000, kSegmentLength - 1},
+                    {1, kSegmentLength, 2 * kSegmentLength - 1},
+                    {2, 2 * kSegmentLength, static_cast<int64_t>(big.size()) - 1}});
+  int32_t id = 0;
+  for (const auto& [name, bytes] : files) {
+    downloader_.DownloadFile(name, temp_.Join("game/" + name), Md5Hex(bytes), bytes.size(), Record(), nullptr, id++);
+  }
+  ASSERT_TRUE(PumpUntilOutcomes(files.size()));
+  for (const Outcome& outcome : outcomes_) EXPECT_EQ(outcome.code, kCodeOk) << outcome.path << " " << outcome.message;
+  for (const auto& [name, bytes] : files) EXPECT_TRUE(temp_.ReadFile("game/" + name) == bytes) << name;
+  const std::string log = nginx_->AccessLog();
+  for (const auto& [name, bytes] : files) {
+    EXPECT_NE(log.find(" \"/" + EncodeNamePath(name) + "\" "), std::string::npos) << name << "\n" << log;
+  }
+  EXPECT_NE(log.find(" \"/" + EncodeNamePath(resumed) + "\" \"bytes=1000-33554431\""), std::string::npos) << log;
+}
+
+// A file just over 2 GiB, sparse on both sides: the earlier run left every
+// range but the last done, so only the bytes past 2^31 travel, and the
+// whole file is verified (2^31 zero bytes, then 4096 "Z": its MD5 is known,
+// so the test hashes it once).
+TEST_F(NginxDownloadTest, FileJustOver2GiBResumesPast2To31AndVerifies) {
+  config_.caFile = nginx_->caFile();
+  Initialize();
+  downloader_.SetMirrors({nginx_->BaseUrl()});
+  constexpr int64_t kTwoGiB = int64_t{1} << 31;
+  constexpr int64_t kSize = kTwoGiB + 4096;
+  constexpr char kMd5[] = "3fb148fd4ddd96b85492d4f99d7c52f2";
+  const std::string name = "huge data/archive #1.pak";
+  content_.WriteFile(name, "");
+  ASSERT_EQ(::truncate(content_.Join(name).c_str(), kTwoGiB), 0);
+  {
+    std::ofstream append(content_.Join(name), std::ios::binary | std::ios::app);
+    append << std::string(4096, 'Z');
+  }
+  const std::string local = temp_.Join("game/" + name);
+  temp_.WriteFile("game/" + name, "");
+  ASSERT_EQ(::truncate(local.c_str(), kTwoGiB), 0);
+  std::vector<Segment> ranges;
+  for (const Segment& planned : PlanSegments(kSize, kSegmentLength)) {
+    ranges.push_back({planned.index, planned.end < kTwoGiB ? planned.end + 1 : planned.begin, planned.end});
+  }
+  ASSERT_EQ(ranges.back().begin, kTwoGiB);
+  ResumeFile::Save(local, kMd5, ranges);
+  downloader_.DownloadFile(name, local, kMd5, kSize, Record(), nullptr, 1);
+  // Hashing 2 GiB takes seconds; the deadline only guards against a hang.
+  ASSERT_TRUE(PumpUntil([&] { return !outcomes_.empty(); }, std::chrono::seconds(300))) << nginx_->AccessLog();
+  EXPECT_EQ(outcomes_[0].code, kCodeOk) << outcomes_[0].message;
+  // The verifier's MD5 of the whole file passed; only the tail travelled.
+  const std::string log = nginx_->AccessLog();
+  EXPECT_NE(log.find("\"/huge%20data/archive%20%231.pak\" \"bytes=2147483648-2147487743\" 4096"), std::string::npos)
+      << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 TEST_F(NginxDownloadTest, MemoryRequestOverHttp2) {

@@ -106,9 +106,9 @@ class DownloaderFixture : public ::testing::Test {
     };
   }
 
-  // Pumps until `done` holds; false after 30 s.
-  bool PumpUntil(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  // Pumps until `done` holds; false after `limit` (a deadline, not a timing).
+  bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
       downloader_.Pump();

@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/support/temp_folder.h"
 
 namespace zrn {
@@ -22,6 +26,36 @@ TEST(NormalizePath, TurnsBackslashesAndHandlesTrailingSeparators) {
       {"update", true, "update/"}, {"/", false, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(NormalizePath(c.in, c.trailing), c.out) << c.in << " " << c.trailing;
+}
+
+// What a server may name: any letters, spaces and URL-reserved characters;
+// never a name that leaves its folder or cannot be a file name here.
+TEST(IsConfinedRelativePath, AcceptsEveryFileNameThatStaysInside) {
+  const std::string longest(kMaxNameBytes, 'n');
+  std::string deepest;
+  while (kMaxPathBytes - deepest.size() > kMaxNameBytes) deepest += longest + "/";
+  deepest += std::string(kMaxPathBytes - deepest.size(), 'x');
+  ASSERT_EQ(deepest.size(), kMaxPathBytes);
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"voice pack/intro voice.bytes", true},
+      {"donn\xC3\xA9""es/r\xC3\xA9sum\xC3\xA9.txt", true},
+      {"\xE8\xAF\xAD\xE9\x9F\xB3/\xE6\x96\x87\xE4\xBB\xB6.pak", true},
+      {"# % + & ; = ? [ ] '", true},
+      {"..a/a..", true},
+      {longest, true},
+      {deepest, true},
+      {"", false},
+      {"/abs", false},
+      {"a/../b", false},
+      {"a//b", false},
+      {std::string("nul\0name", 8), false},
+      {"tab\tname", false},
+      {"esc\x1b[1m", false},
+      {"del\x7f", false},
+      {longest + "n", false},
+      {deepest + "x", false},
+  };
+  for (const auto& [name, ok] : cases) EXPECT_EQ(IsConfinedRelativePath(name), ok) << name.substr(0, 40);
 }
 
 TEST(SplitPath, SplitsAtTheLastSeparatorOfEitherKind) {

@@ -29,7 +29,13 @@ const ReadCase kReadCases[] = {
     {"document without entries", "{}", true, {}, ""},
     {"not JSON", "{\"a\": ", false, {}, ""},
     {"entry that is not an object", R"({"a": 5})", false, {}, ""},
-    {"size beyond 32 bits", R"({"a": {"md5": "aa", "size": 4294967296}})", false, {}, ""},
+    {"size beyond 32 bits", R"({"a": {"md5": "aa", "size": 5368709120}})", true, {{"a", {"aa", 5368709120}}}, ""},
+    {"largest size a double keeps exact", R"({"a": {"md5": "aa", "size": 9007199254740991}})", true,
+     {{"a", {"aa", 9007199254740991}}}, ""},
+    {"size beyond 2^53 - 1", R"({"a": {"md5": "aa", "size": 9007199254740992}})", false, {}, ""},
+    {"negative size", R"({"a": {"md5": "aa", "size": -1}})", false, {}, ""},
+    {"fractional size", R"({"a": {"md5": "aa", "size": 1.5}})", false, {}, ""},
+    {"size as text", R"({"a": {"md5": "aa", "size": "1"}})", false, {}, ""},
     {"md5 that is not a string", R"({"a": {"md5": 5, "size": 1}})", false, {}, ""},
 };
 
@@ -77,11 +83,33 @@ TEST(VersionMapDiff, ComparesMd5OnlyAndReportsStaleNames) {
   EXPECT_EQ(local, (VersionMap{{"gone", {"g", 1}}}));
 }
 
+TEST(VersionMapDiff, KeepsSizesPast32Bits) {
+  VersionMap local{{"big.pak", {"old", 5368709120}}};
+  VersionMap remote{{"big.pak", {"new", 5368709121}}, {"other", {"o", 4294967296}}};
+  VersionMap update;
+  std::vector<std::string> stale;
+  Diff(&local, remote, &update, &stale);
+  EXPECT_EQ(update, (VersionMap{{"big.pak", {"new", 5368709121}}, {"other", {"o", 4294967296}}}));
+}
+
 TEST(VersionMapNames, UnsafeNamesAreFound) {
-  EXPECT_EQ(FirstUnsafeName({{"a/b", {}}, {"version", {}}}), "");
-  for (const char* name : {"../x", "/etc/passwd", "a/../../b", "a\\..\\b", "a//b", "./a"}) {
-    EXPECT_EQ(FirstUnsafeName({{"ok", {}}, {name, {}}}), name) << name;
-  }
+  const char* named = "voice pack/r\xC3\xA9sum\xC3\xA9 #1 [%41]&;=?'+.txt";
+  EXPECT_EQ(FirstUnsafeName({{"a/b", {}}, {"version", {}}, {named, {}}}), "");
+  const std::vector<std::string> unsafe = {
+      "../x",   "/etc/passwd", "a/../../b", "a\\..\\b", "a//b", "./a", "tab\there", "line\nbreak",
+      std::string("nul\0x", 5), "del\x7f", "dir/" + std::string(256, 'n')};
+  for (const std::string& name : unsafe) EXPECT_EQ(FirstUnsafeName({{"ok", {}}, {name, {}}}), name) << name;
+}
+
+TEST(PatchListRead, FilesPastThePatchFormatComeWhole) {
+  const VersionMap files{{"big.pak", {"b", 2147483648}}, {"edge.pak", {"e", 2147483647}}, {"small", {"s", 10}}};
+  VersionMap patches;
+  ReadPatchList(R"({"list": {"big.pak": {"md5": "p1", "size": 5}, "edge.pak": {"md5": "p2", "size": 6},
+                              "small": {"md5": "p3", "size": 7}}, "version": "1_0_1"})",
+                files, &patches);
+  EXPECT_EQ(patches, (VersionMap{{"edge.pak", {"p2", 6}}, {"small", {"p3", 7}}}));
+  ReadPatchList("not json", files, &patches);
+  EXPECT_TRUE(patches.empty());
 }
 
 struct CompareCase {

@@ -43,6 +43,17 @@ TEST(ResumeFileTest, PlanHasTheFormatOfEverySave) {
   EXPECT_EQ(ResumeFile::Load(temp.Join("planned/data.bin"), kMd5), plan);
 }
 
+TEST(ResumeFileTest, OffsetsPast32BitsRoundTrip) {
+  test::TempFolder temp;
+  const std::string file = temp.Join("big.pak");
+  temp.WriteFile("big.pak", "partial");
+  const std::vector<Segment> ranges = {{127, 4294967296 + 12345, 4294967296 + 33554431},
+                                       {159, 5335154688, 5368709119}};
+  ResumeFile::Save(file, kMd5, ranges);
+  EXPECT_NE(temp.ReadFile("big.pak.cfg").find("\"begin\" : 4294979641"), std::string::npos);
+  EXPECT_EQ(ResumeFile::Load(file, kMd5), ranges);
+}
+
 TEST(ResumeFileTest, DiscardRemovesBoth) {
   test::TempFolder temp;
   temp.WriteFile("data.bin", "partial");

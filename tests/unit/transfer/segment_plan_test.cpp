@@ -33,6 +33,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  for (int i = 0; i < 64; ++i) plan.push_back({i, i * L, i * L + L - 1});
                                  plan.push_back({64, 64 * L, 64 * L + 2});
                                  return plan;
+                               }()},
+                      // Past 2^32 bytes: a 5 GiB archive and one byte.
+                      PlanCase{160 * L + 1, [] {
+                                 std::vector<Segment> plan;
+                                 for (int i = 0; i < 160; ++i) plan.push_back({i, i * L, i * L + L - 1});
+                                 plan.push_back({160, 160 * L, 160 * L});
+                                 return plan;
                                }()}));
 
 }  // namespace
