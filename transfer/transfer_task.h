@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/unique_fd.h"
+#include "transfer/file_hash.h"
 
 namespace zrn {
 
@@ -47,6 +49,9 @@ struct TransferTask {
   bool working = false;      // attached to the multi handle (guarded by the Downloader's lock)
   Body body = Body::kUnknown;
   int64_t skipBytes = 0;     // leading body bytes to drop (a server that ignored the range)
+  // The file's MD5 so far, fed as bytes are written: only the first range of
+  // a file arrives in file order, so only it has one.
+  std::unique_ptr<FileHash> digest;
 };
 
 }  // namespace zrn
