@@ -24,6 +24,7 @@ void TabPageNormal::InitPage(const std::string& pageName, SettingForm* form) {
   if (Control* tip = FindControl(kCtlSpeedTip)) tip->SetToolTipTextId(kTextDownloadLimitTip);
   if (Control* tip = FindControl(kCtlPredlcSpeedTip)) tip->SetToolTipTextId(kTextPredlcLimitTip);
   InitStartAndClose();
+  InitDownloadWhilePlaying();
   UserSettings& copy = form->settingsCopy();
   (void)download_.Bind(*this, {kCtlNoLimit, kCtlLimit, kCtlSpeed}, &copy.downloadLimit, &copy.downloadSpeed);
   (void)predlc_.Bind(*this, {kCtlPredlcNoLimit, kCtlPredlcLimit, kCtlPredlcSpeed}, &copy.predlcLimit,
@@ -81,6 +82,25 @@ void TabPageNormal::InitStartAndClose() {
     exit->Selected(!copy.closeToHide, false);
     exit->AttachEvent(EventType::kSelect, [this](const EventArgs&) {
       if (UserSettings* copy = settingsCopy()) copy->closeToHide = false;
+      return true;
+    });
+  }
+}
+
+void TabPageNormal::InitDownloadWhilePlaying() {
+  const struct {
+    const char* name;
+    PlayingMode mode;
+  } choices[] = {{kCtlPlayingFullSpeed, PlayingMode::kFullSpeed},
+                 {kCtlPlayingBackground, PlayingMode::kBackground},
+                 {kCtlPlayingPause, PlayingMode::kPause}};
+  const PlayingMode current = form()->settingsCopy().downloadWhilePlaying;
+  for (const auto& choice : choices) {
+    auto* option = FindIn<kit::ui::Option>(choice.name);
+    if (option == nullptr) continue;
+    option->Selected(choice.mode == current, false);
+    option->AttachEvent(EventType::kSelect, [this, mode = choice.mode](const EventArgs&) {
+      if (UserSettings* copy = settingsCopy()) copy->downloadWhilePlaying = mode;
       return true;
     });
   }
