@@ -1,6 +1,6 @@
 #include "app/browser_runtime.h"
 
-#include "patch/path_util.h"
+#include "files/path_util.h"
 
 namespace zrn {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "patch/font_installer.h"
+#include "selfupdate/font_installer.h"
 
 namespace zrn {
 

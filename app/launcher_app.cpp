@@ -7,9 +7,9 @@
 #include "app/main_thread.h"
 #include "app/main_window_endpoint.h"
 #include "app/shutdown_signals.h"
-#include "app/window_messages.h"
+#include "platform/window_messages.h"
 #include "kit/base/thread_manager.h"
-#include "patch/font_installer.h"
+#include "selfupdate/font_installer.h"
 #include "platform/fonts.h"
 #include "telemetry/telemetry.h"
 

@@ -7,36 +7,34 @@
 #include <utility>
 
 #include "app/misc_thread.h"
-#include "app/window_messages.h"
 #include "config/config_names.h"
 #include "config/config_paths.h"
 #include "config/settings_startup.h"
 #include "config/user_locale.h"
+#include "files/file_io.h"
+#include "files/path_util.h"
+#include "kit/base/thread_check.h"
 #include "kit/base/thread_manager.h"
-#include "patch/file_io.h"
-#include "patch/identity.h"
-#include "patch/path_util.h"
-#include "patch/self_replace.h"
 #include "platform/executable_path.h"
 #include "platform/process.h"
+#include "platform/window_messages.h"
 #include "platform/window_registry.h"
+#include "selfupdate/self_replace.h"
 #include "states/enter_game_state.h"
 #include "states/game_process.h"
 #include "states/mode_files.h"
 #include "states/pre_download_state.h"
 #include "states/prepare_state.h"
 #include "states/version_text.h"
+#include "telemetry/identity.h"
 #include "transfer/transfer_names.h"
 
 namespace zrn {
 
 namespace {
 
-using states::JoinPath;
-
 // A hung game must not hold the worker longer than this per message.
 constexpr std::chrono::milliseconds kGameAnswerTimeout(1000);
-constexpr uint32_t kMsgConfigReloaded = 2225;
 constexpr char kRestartProgram[] = "./launcher.exe";
 constexpr kit::Micros kReapPeriod = 1000000;
 
@@ -50,6 +48,7 @@ LauncherContext& LauncherContext::Instance() {
 LauncherContext::LauncherContext(Downloader& downloader)
     : downloader_(downloader), port_(std::make_unique<states::DownloaderPort>(downloader, machine_)) {
   data_.ResetVersionMaps();
+  machine_.SetTrace([this](const std::string& line) { downloader_.WriteTrace(line); });
 }
 
 LauncherContext::~LauncherContext() { machine_.Clear(); }
@@ -85,6 +84,7 @@ WorkerHooks LauncherContext::MakeWorkerHooks() {
 }
 
 void LauncherContext::OnWorkerStart() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   DownloaderConfig config;
   config.saveFolder = saveFolder_;
   config.gateUrls = gate_.GateURLs;
@@ -112,12 +112,14 @@ void LauncherContext::OnWorkerStart() {
 }
 
 void LauncherContext::OnWorkerStop() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   downloader_.Shutdown();
   machine_.Clear();
   data_.versionMaps.clear();
 }
 
 void LauncherContext::Tick() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   if (!stateMachineStarted_) {
     stateMachineStarted_ = true;
     SetState(std::make_unique<states::PrepareState>(*this, states::kLauncherMode));
@@ -130,6 +132,7 @@ void LauncherContext::Tick() {
 }
 
 kit::Micros LauncherContext::NextTickDue() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   if (!stateMachineStarted_ || port_->IsBusy()) return WorkerTick::kPeriod;
   kit::Micros due = machine_.NextUpdateDue(NowMs());
   due = due < 0 ? WorkerTick::kSleep : std::max<kit::Micros>(WorkerTick::kPeriod, due * 1000);
@@ -139,6 +142,7 @@ kit::Micros LauncherContext::NextTickDue() {
 }
 
 void LauncherContext::AfterWorker() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadUi);
   const bool pending = data_.launcherExeUpdatePending || data_.browserUpdatePending || data_.fontUpdatePending;
   // One replace run handles the hand-over lists, whoever asked for it.
   if (restartRequested_) {
@@ -150,6 +154,7 @@ void LauncherContext::AfterWorker() {
 }
 
 void LauncherContext::SetMainWindow(int64_t handle, MainWindowHandler handler) {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadUi);
   mainWindow_ = handle;
   mainWindowHandler_ = handle != 0 ? std::move(handler) : MainWindowHandler();
 }
@@ -171,9 +176,13 @@ void LauncherContext::PostToWorker(std::function<void()> task) {
   kit::ThreadManager::PostTask(kit::kThreadWorker, std::move(task));
 }
 
-void LauncherContext::SetState(std::unique_ptr<states::State> state) { machine_.SetState(std::move(state)); }
+void LauncherContext::SetState(std::unique_ptr<states::State> state) {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
+  machine_.SetState(std::move(state));
+}
 
 void LauncherContext::RefreshSnapshot() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   currentType_ = machine_.currentType();
   ChainSnapshot next;
   if (states::State* current = machine_.current()) {
@@ -511,6 +520,7 @@ bool LauncherContext::GameUpdateAvailable() const {
 bool LauncherContext::IsGameRunning() const { return states::IsGameRunning(); }
 
 bool LauncherContext::ActivateGameWindow() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadUi);
   int64_t window = 0;
   {
     std::lock_guard<std::mutex> guard(lock_);
@@ -552,7 +562,7 @@ void LauncherContext::GameFolderChanged() {
   PostToWorker([this] {
     data_.gamePath = GamePath();
     ReadGameVersion();
-    NotifyUi(states::kMsgStateEntered, 0, 0);
+    NotifyUi(kMsgRefreshMainWindow, 0, 0);
   });
 }
 

@@ -50,6 +50,15 @@ struct ChainSnapshot {
 
   [[nodiscard]] bool hasState() const { return type != states::kTypeNone; }
   [[nodiscard]] bool launcherChain() const { return hasState() && mode == states::kLauncherMode; }
+  // A step of an update chain runs (Prepare to ApplyUpdate, in either mode):
+  // no pre-download may start beside it.
+  [[nodiscard]] bool UpdateStepRunning() const {
+    return type >= states::kTypePrepare && type <= states::kTypeApplyUpdate;
+  }
+  // A game update (check, download or apply) runs.
+  [[nodiscard]] bool GameUpdateRunning() const { return UpdateStepRunning() && !launcherChain(); }
+  // The launcher is busy: a launcher chain, or a step of a game update.
+  [[nodiscard]] bool Busy() const { return launcherChain() || UpdateStepRunning(); }
   [[nodiscard]] bool GameUpdateAvailable() const {
     return !targetGameVersion.empty() && !localGameVersion.empty() && targetGameVersion != localGameVersion;
   }

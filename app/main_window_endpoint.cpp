@@ -4,7 +4,7 @@
 #include <future>
 #include <utility>
 
-#include "app/window_messages.h"
+#include "platform/window_messages.h"
 #include "kit/base/thread_manager.h"
 
 namespace zrn {

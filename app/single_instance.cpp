@@ -1,6 +1,6 @@
 #include "app/single_instance.h"
 
-#include "app/window_messages.h"
+#include "platform/window_messages.h"
 #include "platform/window_registry.h"
 
 namespace zrn {

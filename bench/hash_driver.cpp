@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "patch/file_io.h"
-#include "patch/md5.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/md5.h"
+#include "files/path_util.h"
 #include "states/mode_files.h"
 #include "states/prepare_state.h"
 #include "states/state_host.h"

@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "patch/md5.h"
+#include "files/md5.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "patch/apply_patch_file.h"
 #include "patch/apply_patch_in_memory.h"
-#include "patch/file_io.h"
+#include "files/file_io.h"
 #include "tools/publish/patch_generator.h"
 
 namespace {

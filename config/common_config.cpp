@@ -4,7 +4,7 @@
 #include "config/json_member.h"
 #include "config/language_table.h"
 #include "kit/base/string_table.h"
-#include "patch/json_util.h"
+#include "files/json_util.h"
 
 #ifndef ZRN_BUILD_CHANNEL
 #define ZRN_BUILD_CHANNEL ""

@@ -4,24 +4,20 @@
 #include <string>
 
 #include "config/config_names.h"
+#include "files/path_util.h"
 
 namespace zrn {
 
-[[nodiscard]] inline std::string FileInFolder(const std::string& folder, const char* name) {
-  if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 [[nodiscard]] inline std::string UserSettingsPath(const std::string& saveFolder) {
-  return FileInFolder(saveFolder, kUserSettingsFile);
+  return JoinPath(saveFolder, kUserSettingsFile);
 }
 
 [[nodiscard]] inline std::string InstallRecordPath(const std::string& saveFolder) {
-  return FileInFolder(saveFolder, kInstallRecordFile);
+  return JoinPath(saveFolder, kInstallRecordFile);
 }
 
 [[nodiscard]] inline std::string GateSettingsPath(const std::string& saveFolder) {
-  return FileInFolder(saveFolder, kGateSettingsFile);
+  return JoinPath(saveFolder, kGateSettingsFile);
 }
 
 }  // namespace zrn

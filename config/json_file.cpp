@@ -1,7 +1,7 @@
 #include "config/json_file.h"
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
 
 namespace zrn {
 

@@ -6,9 +6,9 @@
 
 #include "config/config_paths.h"
 #include "config/language_table.h"
-#include "patch/file_io.h"
-#include "patch/path_util.h"
-#include "patch/working_folders.h"
+#include "files/file_io.h"
+#include "files/path_util.h"
+#include "files/working_folders.h"
 
 namespace zrn {
 namespace {
@@ -36,9 +36,9 @@ std::string DefaultGamePath(const std::string& launcherFolder) {
 
 std::string ReadInstallId(const std::string& saveFolder, const std::string& gamePath) {
   std::string id;
-  if (ReadWholeFile(FileInFolder(saveFolder, kInstallIdFile), &id)) return id;
-  const std::string gameSave = FileInFolder(gamePath, kGameSaveFolder);
-  if (!gamePath.empty() && ReadWholeFile(FileInFolder(gameSave, kInstallIdFile), &id)) return id;
+  if (ReadWholeFile(JoinPath(saveFolder, kInstallIdFile), &id)) return id;
+  const std::string gameSave = JoinPath(gamePath, kGameSaveFolder);
+  if (!gamePath.empty() && ReadWholeFile(JoinPath(gameSave, kInstallIdFile), &id)) return id;
   return {};
 }
 

@@ -9,10 +9,11 @@
 #include <memory>
 #include <new>
 
+#include "kit/base/exit_flag.h"
 #include "patch/block_reader.h"
-#include "patch/exit_flag.h"
 #include "patch/patch_format.h"
 #include "patch/patch_payload.h"
+#include "platform/descriptor_io.h"
 #include "platform/unique_fd.h"
 
 namespace zrn {
@@ -29,18 +30,6 @@ bool ReadAt(int fd, uint8_t* buffer, size_t length, int64_t offset) {
     buffer += got;
     length -= static_cast<size_t>(got);
     offset += got;
-  }
-  return true;
-}
-
-bool WriteAt(int fd, const uint8_t* buffer, size_t length, int64_t offset) {
-  while (length > 0) {
-    const ssize_t put = ::pwrite(fd, buffer, length, offset);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    buffer += put;
-    length -= static_cast<size_t>(put);
-    offset += put;
   }
   return true;
 }
@@ -101,7 +90,7 @@ class StreamingRun {
       if (!source->Take(chunk, &bytes)) return false;
       std::copy(bytes, bytes + chunk, work_);
       if (with_old && !AddOld(old_pos + done, chunk)) return false;
-      if (!WriteAt(new_fd_, work_, chunk, new_pos + done)) return false;
+      if (!platform::WriteAt(new_fd_, work_, chunk, new_pos + done)) return false;
       done += chunk;
       if (chunk == buffer_size_ && ExitRequested()) return false;
     }

@@ -1,6 +1,6 @@
 // The streaming patch applier: produces the new file from the old file and a
 // ".patch" file while holding only the payload and two 50 MiB work buffers.
-// Runs on the worker thread; it reads the exit-requested flag (exit_flag.h)
+// Runs on the worker thread; it reads the exit-requested flag (kit/base/exit_flag.h)
 // between chunks and entries so that the user's exit interrupts a long run.
 #pragma once
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/descriptor_io.h"
 #include "platform/unique_fd.h"
 
 namespace zrn::platform {
@@ -19,24 +20,13 @@ bool Fail(std::string* error, const std::string& what, const std::string& path) 
   return false;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool WriteFileAtomic(const std::string& path, const std::string& bytes, unsigned mode, std::string* error) {
   std::string temporary = path + ".tmp";
   UniqueFd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode));
   if (!fd.valid()) return Fail(error, "cannot create", temporary);
-  bool written = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), bytes) && fsync(fd.get()) == 0;
+  bool written = fchmod(fd.get(), mode) == 0 && WriteAll(fd.get(), bytes.data(), bytes.size()) && fsync(fd.get()) == 0;
   int saved = errno;
   fd.Reset();
   if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {

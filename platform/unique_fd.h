@@ -26,6 +26,9 @@ class UniqueFd {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
   }
+  // Closes now and tells whether the close (the last chance to report an
+  // error of a buffered write) succeeded.
+  [[nodiscard]] bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
 
  private:
   int fd_ = -1;

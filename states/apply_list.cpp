@@ -2,8 +2,8 @@
 
 #include <json/json.h>
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
 
 namespace zrn::states {
 

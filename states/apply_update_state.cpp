@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/md5.h"
+#include "files/path_util.h"
+#include "kit/base/exit_flag.h"
 #include "patch/apply_patch_file.h"
 #include "patch/apply_patch_in_memory.h"
-#include "patch/exit_flag.h"
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/md5.h"
-#include "patch/path_util.h"
 #include "states/enter_game_state.h"
 #include "states/exception_state.h"
 #include "states/file_move.h"
@@ -16,12 +16,6 @@
 namespace zrn::states {
 
 namespace {
-
-bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 std::string FailureEntry(const std::string& name, int32_t code) { return name + "(" + std::to_string(code) + ")"; }
 
@@ -51,7 +45,7 @@ void WriteOrRemoveList(const std::string& path, const std::vector<std::string>& 
 }  // namespace
 
 void ApplyUpdateState::Enter(State* /*previous*/) {
-  host_.NotifyUi(kMsgStateEntered, 0, 0);
+  host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
   result_ = kWorking;
   SetExitRequested(false);
   const std::string refusedPath = JoinPath(data().folders.update, kPatchRefusedFile);
@@ -258,10 +252,10 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
     if (name == kLauncherExe) {
       d.launcherExeUpdatePending = true;
       d.askLauncherRestart = true;
-    } else if (StartsWith(name, kCefPrefix)) {
+    } else if (name.starts_with(kCefPrefix)) {
       AddOnce(&cefNames, name);
       d.browserUpdatePending = true;
-    } else if (EndsWith(name, kFontSuffix)) {
+    } else if (name.ends_with(kFontSuffix)) {
       AddOnce(&fontNames, name);
       d.fontUpdatePending = true;
     } else if (CopyFileReplacing(source, destination)) {

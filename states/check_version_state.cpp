@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "patch/file_io.h"
+#include "files/file_io.h"
+#include "files/path_util.h"
 #include "states/apply_list.h"
 #include "states/download_files_state.h"
 #include "states/enter_game_state.h"
@@ -11,7 +12,7 @@
 namespace zrn::states {
 
 void CheckVersionState::Enter(State* /*previous*/) {
-  host_.NotifyUi(kMsgStateEntered, 0, 0);
+  host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
   stale_.clear();
   VersionMap& update = data().Map(files_.updateKey);
   Diff(&data().Map(files_.localKey), data().Map(files_.remoteKey), &update, &stale_);

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/path_util.h"
 #include "states/apply_update_state.h"
 #include "states/gate_answer.h"
 #include "states/pre_download_reuse.h"
@@ -14,7 +14,7 @@
 namespace zrn::states {
 
 void DownloadFilesState::Enter(State* /*previous*/) {
-  host_.NotifyUi(kMsgStateEntered, 0, 0);
+  host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
   result_ = kWorking;
   transfers().UseDownloadMirrors();
   transfers().CancelAll(transfer::kModeUpdate);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "patch/file_io.h"
-#include "patch/md5.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/md5.h"
+#include "files/path_util.h"
 #include "states/gate_answer.h"
 #include "states/mode_files.h"
 #include "states/pre_download_rules.h"
@@ -34,7 +34,7 @@ void EnterGameState::ComputePeriods() {
 }
 
 void EnterGameState::Enter(State* /*previous*/) {
-  host_.NotifyUi(kMsgStateEntered, 0, 0);
+  host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
   result_ = kWorking;
   pollPhase_ = kNoPoll;
   pollDownloadAddresses_.clear();
@@ -88,7 +88,7 @@ void EnterGameState::StartGameNow() {
   CreateFolders(gameSave);
   MoveHandOverFile(kInstallIdFile, gameSave);
   MoveHandOverFile(kTransToGameFile, gameSave);
-  host_.NotifyUi(kMsgGameStarting, 0, 0);
+  host_.NotifyUi(kMsgHideMainWindow, 0, 0);
   host_.StartGame(md5);
   if (host_.firstInstall()) host_.ClearFirstInstall();
 }

@@ -10,7 +10,7 @@ ExceptionState::ExceptionState(StateHost& host, const State& failed) : State(hos
 }
 
 void ExceptionState::Enter(State* /*previous*/) {
-  host_.NotifyUi(kMsgStateEntered, 0, 0);
+  host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
   StateHost* host = &host_;
   ShowError(kStrCancel, kStrRetry, [host](int32_t answer) {
     if (answer == kAnswerYes) host->CheckGame(true);

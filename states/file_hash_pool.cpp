@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "patch/md5.h"
+#include "files/md5.h"
 
 namespace zrn::states {
 

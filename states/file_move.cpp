@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "patch/file_io.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/path_util.h"
 
 namespace zrn::states {
 

@@ -1,7 +1,7 @@
 #include "states/game_process.h"
 
+#include "files/path_util.h"
 #include "platform/named_lock.h"
-#include "states/mode_files.h"
 
 namespace zrn::states {
 

@@ -7,22 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/window_messages.h"
+
 namespace zrn::states {
 
 inline constexpr char kGameExecutable[] = "ZERATHYN.exe";
 inline constexpr char kGameInstanceLock[] = "_KELD_Instance_";
 inline constexpr char kGameWindowClass[] = "UnityWndClass";
 inline constexpr char kEmptyArgument[] = "empty";
-
-// Game -> launcher.
-inline constexpr uint32_t kMsgGameWindow = 2525;          // lParam: the game's window
-inline constexpr uint32_t kMsgAskPreDownloadStatus = 2526;
-inline constexpr uint32_t kMsgAskPreDownloadBytes = 2528;
-inline constexpr uint32_t kMsgAskPreDownloadSpeed = 2530;
-// Launcher -> game.
-inline constexpr uint32_t kMsgGamePreDownloadStatus = 2527;  // (0, status)
-inline constexpr uint32_t kMsgGamePreDownloadBytes = 2529;   // (total, done)
-inline constexpr uint32_t kMsgGamePreDownloadSpeed = 2531;   // (seconds left, bytes per second)
 
 // Pre-download status values of 2527.
 enum GamePreDownloadStatus : int32_t {

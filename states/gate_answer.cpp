@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "config/json_member.h"
-#include "patch/json_util.h"
+#include "files/json_util.h"
 #include "states/state_names.h"
 
 namespace zrn::states {

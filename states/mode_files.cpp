@@ -1,14 +1,9 @@
 #include "states/mode_files.h"
 
-#include "patch/path_util.h"
+#include "files/path_util.h"
 #include "states/state_names.h"
 
 namespace zrn::states {
-
-std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return NormalizePath(folder, true) + name;
-}
 
 ModeFiles ModeFiles::For(int32_t mode, const StateData& data) {
   if (mode == kLauncherMode) {

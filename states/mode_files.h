@@ -22,7 +22,4 @@ struct ModeFiles {
   [[nodiscard]] static ModeFiles For(int32_t mode, const StateData& data);
 };
 
-// folder + "/" + name (no separator doubled).
-[[nodiscard]] std::string JoinPath(const std::string& folder, const std::string& name);
-
 }  // namespace zrn::states

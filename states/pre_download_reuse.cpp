@@ -1,8 +1,8 @@
 #include "states/pre_download_reuse.h"
 
-#include "patch/file_io.h"
-#include "patch/md5.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/md5.h"
+#include "files/path_util.h"
 #include "states/file_move.h"
 #include "states/mode_files.h"
 #include "states/state_names.h"

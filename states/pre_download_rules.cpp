@@ -2,7 +2,7 @@
 
 #include <json/json.h>
 
-#include "patch/json_util.h"
+#include "files/json_util.h"
 #include "states/gate_answer.h"
 #include "states/state_names.h"
 

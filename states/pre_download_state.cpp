@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "patch/file_io.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/path_util.h"
 #include "states/file_move.h"
 #include "states/gate_answer.h"
 #include "states/mode_files.h"
@@ -38,13 +38,7 @@ void PreDownloadState::Update() {
     HandleFailure();  // the state may be gone afterwards
     return;
   }
-  if (result_ == kWorking && phase_ == kDownloading) {
-    // The resting state's poll borrows the shared mirror list; waiting and
-    // retried transfers must start on the next release's servers again.
-    transfers().SetDownloadAddresses(addresses_);
-    transfers().UseDownloadMirrors();
-    CheckCompletion();
-  }
+  if (result_ == kWorking && phase_ == kDownloading) CheckCompletion();
 }
 
 void PreDownloadState::Exit(State* /*next*/) {
@@ -180,6 +174,8 @@ void PreDownloadState::OnPatchList(const std::string& body) {
 
 void PreDownloadState::StartDownloads() {
   StateData& d = data();
+  // The files keep these mirrors whatever the resting state's poll sets later.
+  transfers().SetDownloadAddresses(addresses_);
   transfers().UseDownloadMirrors();
   transfers().CancelAll(transfer::kModePreDownload);
   result_ = kWorking;

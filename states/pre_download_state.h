@@ -67,7 +67,7 @@ class PreDownloadState : public State {
   bool hasWork_ = false;
   // Pre-download transfers were handed to the engine and may still call back.
   bool transfersQueued_ = false;
-  // The next release's servers; the engine's mirrors while files download.
+  // The next release's servers: the mirrors its files are queued with.
   std::vector<std::string> addresses_;
 };
 

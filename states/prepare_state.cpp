@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "config/json_member.h"
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/md5.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/md5.h"
+#include "files/path_util.h"
 #include "states/check_version_state.h"
 #include "states/file_move.h"
 #include "states/gate_answer.h"
@@ -30,7 +30,7 @@ constexpr size_t kHashLookAhead = 256;
 
 void PrepareState::Enter(State* /*previous*/) {
   PausePreDownload();
-  host_.NotifyUi(kMsgStateEntered, 0, 0);
+  host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
   hashQueue_.clear();
   hashTotal_ = 0;
   if (gameMode()) {

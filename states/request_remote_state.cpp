@@ -1,13 +1,13 @@
 #include "states/request_remote_state.h"
 
-#include "patch/file_io.h"
+#include "files/file_io.h"
 #include "states/check_version_state.h"
 #include "states/file_move.h"
 
 namespace zrn::states {
 
 void RequestRemoteState::Enter(State* /*previous*/) {
-  host_.NotifyUi(kMsgStateEntered, 0, 0);
+  host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
   result_ = kWorking;
   transfers().UseDownloadMirrors();
   transfers().DownloadMemory(files_.remoteMapName, kTypeRequestRemote);

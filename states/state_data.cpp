@@ -1,7 +1,7 @@
 #include "states/state_data.h"
 
-#include "patch/path_util.h"
-#include "patch/working_folders.h"
+#include "files/path_util.h"
+#include "files/working_folders.h"
 #include "states/state_names.h"
 
 namespace zrn::states {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "kit/base/thread_check.h"
+
 namespace zrn::states {
 
 StateMachine::~StateMachine() { Clear(); }
@@ -15,6 +17,7 @@ void StateMachine::Retire(std::unique_ptr<State> state) {
 }
 
 void StateMachine::SetState(std::unique_ptr<State> next) {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   Busy busy(*this);
   const int32_t currentType = current_ ? current_->GetType() : kTypeNone;
   const int32_t nextType = next ? next->GetType() : kTypeNone;
@@ -22,6 +25,7 @@ void StateMachine::SetState(std::unique_ptr<State> next) {
     // Only a change of mode restarts a state of the same type.
     if (!current_ || !next || current_->gameMode() == next->gameMode()) return;
   }
+  if (trace_) trace_(std::string(StateTypeName(currentType)) + " -> " + StateTypeName(nextType));
   if (current_) current_->Exit(next.get());
   std::unique_ptr<State> old = std::move(current_);
   current_ = std::move(next);
@@ -30,6 +34,7 @@ void StateMachine::SetState(std::unique_ptr<State> next) {
 }
 
 void StateMachine::StartPreDownload(std::unique_ptr<State> state) {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   Busy busy(*this);
   if (preDownload_ || !state) return;
   preDownload_ = std::move(state);
@@ -37,6 +42,7 @@ void StateMachine::StartPreDownload(std::unique_ptr<State> state) {
 }
 
 void StateMachine::StopPreDownload() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   Busy busy(*this);
   if (!preDownload_) return;
   preDownload_->Exit(nullptr);
@@ -44,6 +50,7 @@ void StateMachine::StopPreDownload() {
 }
 
 void StateMachine::Update() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   Busy busy(*this);
   if (current_) current_->Update();
   if (preDownload_) preDownload_->Update();
@@ -67,17 +74,20 @@ State* StateMachine::Receiver(int32_t tag) const {
 }
 
 void StateMachine::DeliverFileDone(int32_t tag, int32_t code, const std::string& url, const std::string& message) {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   Busy busy(*this);
   if (State* state = Receiver(tag)) state->OnFileDone(code, url, message);
 }
 
 void StateMachine::DeliverRequestDone(int32_t tag, int32_t code, const std::string& url, const std::string& body,
                                       const std::string& message) {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   Busy busy(*this);
   if (State* state = Receiver(tag)) state->OnRequestDone(code, url, body, message);
 }
 
 bool StateMachine::DeliverSpeedSample(int32_t tag, double bytesPerSecond) {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   Busy busy(*this);
   if (tag == kTypePreDownload) {
     if (preDownload_) preDownload_->OnProgress(bytesPerSecond);

@@ -1,10 +1,30 @@
 // The two state slots of the launcher (the current chain state and the
 // pre-download state), the one way to replace the current state, and the
 // delivery of transfer results to the state that asked for them. Owned by the
-// launcher context; used on the worker thread only.
+// launcher context; used on the worker thread only (asserted in debug builds).
+//
+// The chain of the current slot; each arrow is one SetState, traced by name
+// ("Prepare -> CheckVersion") to the launcher's trace log:
+//
+//   CheckGame, CheckLauncher
+//     -> Prepare        reads the local map, asks the gate
+//     -> RequestRemote  fetches the remote map (skipped when the gate sent it)
+//     -> CheckVersion   compares the maps    --- up to date -------------+
+//     -> RequestPatch   fetches the patch list (only with patches on)    |
+//     -> DownloadFiles  whole files or patches into the update folder    |
+//     -> ApplyUpdate    moves and patches them into place                |
+//     -> EnterGame  <----------------------------------------------------+
+//                       starts the game, then rests and polls the gate
+//
+//   a failure in game mode     -> Exception (the error box; retry: CheckGame)
+//   a failure in launcher mode -> EnterGame (silently on)
+//
+// The pre-download slot runs beside the chain: StartPreDownload fills it,
+// StopPreDownload or the state's own end empties it.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +39,10 @@ class StateMachine {
   ~StateMachine();
   StateMachine(const StateMachine&) = delete;
   StateMachine& operator=(const StateMachine&) = delete;
+
+  // Where each transition of the current slot is written as one line,
+  // "Prepare -> CheckVersion" (the launcher's trace log); none by default.
+  void SetTrace(std::function<void(const std::string&)> trace) { trace_ = std::move(trace); }
 
   // Makes `next` current unless a state of the same type and the same mode
   // kind is already current (then `next` is dropped). The old state exits
@@ -69,6 +93,7 @@ class StateMachine {
   std::unique_ptr<State> current_;
   std::unique_ptr<State> preDownload_;
   std::vector<std::unique_ptr<State>> retired_;
+  std::function<void(const std::string&)> trace_;
   int depth_ = 0;
 };
 

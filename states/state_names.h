@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "platform/window_messages.h"
+#include "transfer/telemetry_actions.h"
+
 namespace zrn::states {
 
 // Type numbers of the states; they are also the tags of their transfers.
@@ -18,6 +21,22 @@ inline constexpr int32_t kTypeApplyUpdate = 6;
 inline constexpr int32_t kTypeEnterGame = 7;
 inline constexpr int32_t kTypeException = 8;
 inline constexpr int32_t kTypePreDownload = 9;
+
+// A state type's name as the trace log shows it ("Prepare"); "None" for none.
+[[nodiscard]] constexpr const char* StateTypeName(int32_t type) {
+  switch (type) {
+    case kTypePrepare: return "Prepare";
+    case kTypeRequestRemote: return "RequestRemote";
+    case kTypeCheckVersion: return "CheckVersion";
+    case kTypeRequestPatch: return "RequestPatch";
+    case kTypeDownloadFiles: return "DownloadFiles";
+    case kTypeApplyUpdate: return "ApplyUpdate";
+    case kTypeEnterGame: return "EnterGame";
+    case kTypeException: return "Exception";
+    case kTypePreDownload: return "PreDownload";
+    default: return "None";
+  }
+}
 
 // Modes of a chain.
 inline constexpr int32_t kLauncherMode = 0;
@@ -105,18 +124,6 @@ inline constexpr char kActivityAddr[] = "ActivityAddr";
 inline constexpr char kForceUpdateLauncher[] = "ForceUpdateLauncher";
 inline constexpr char kPreDlcAddr[] = "PreDlcAddr";
 
-// Main-window messages.
-inline constexpr uint32_t kMsgShowLauncher = 2026;
-inline constexpr uint32_t kMsgGameStarting = 2027;
-inline constexpr uint32_t kMsgStateEntered = 2126;
-inline constexpr uint32_t kMsgStateProgress = 2127;
-inline constexpr uint32_t kMsgDownloadProgress = 2129;
-inline constexpr uint32_t kMsgReloadPages = 2226;
-inline constexpr uint32_t kMsgGameUpdateAvailable = 2325;
-inline constexpr uint32_t kMsgPreDownloadPage = 2326;
-// Game messages.
-inline constexpr uint32_t kMsgPreDownloadStatus = 2527;
-
 // Pages of the pre-download panel (2326 wParam) and the statuses the game is
 // told (2527 lParam).
 inline constexpr int64_t kPagePreDownloadNone = 0;
@@ -176,9 +183,7 @@ inline constexpr char kEventException[] = "exception";
 inline constexpr char kEventRunGame[] = "rungame";
 inline constexpr char kStepPreInstall[] = "pre_install";
 inline constexpr char kReportDone[] = "done";
-inline constexpr char kActionDownloadFinish[] = "17";
 inline constexpr char kEventDownloadFinish[] = "download_game_finish";
-inline constexpr char kActionUpdateFinish[] = "22";
 inline constexpr char kEventUpdateFinish[] = "update_game_finish";
 
 // Timers of the game-entry state, in milliseconds.

@@ -3,9 +3,9 @@
 #include <json/json.h>
 
 #include "config/json_member.h"
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/path_util.h"
 #include "states/state_names.h"
 
 namespace zrn::states {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-#include "patch/path_util.h"
+#include "files/path_util.h"
 
 namespace zrn::states {
 

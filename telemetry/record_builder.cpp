@@ -62,7 +62,7 @@ std::string RecordBuilder::LauncherDetail(const std::string& actionId, const std
   record[kSystemTypeMember] = kSystemType;
   record[kSystemVer] = probes_.OsVersionText();
   record[kActionId] = actionId;
-  if (IsOneOf(actionId, kDetailsWithFigures)) {
+  if (IsOneOf(actionId, kActionsWithFigures)) {
     record[kSpeed] = speed;
     record[kSize] = size;
     record[kDownloadTime] = downloadTime;

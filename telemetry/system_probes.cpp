@@ -8,7 +8,7 @@
 #include <ctime>
 #include <vector>
 
-#include "patch/identity.h"
+#include "telemetry/identity.h"
 #include "platform/disk_space.h"
 #include "platform/machine_facts.h"
 #include "platform/network_addresses.h"

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "transfer/telemetry_actions.h"
+
 namespace zrn::telemetry {
 
 inline constexpr char kGameId[] = "10064";
@@ -59,9 +61,6 @@ inline constexpr char kPreInstallSpeedLimit[] = "pre_install_speed_limit";
 // The launcher record's pre-install check.
 inline constexpr char kStepPreInstall[] = "pre_install";
 inline constexpr char kPrintInfoRunGame[] = "rungame";
-
-// Detail records that carry the transfer figures.
-inline constexpr const char* kDetailsWithFigures[] = {"15", "17", "22"};
 
 // Attribution query.
 inline constexpr char kQueryStart[] = "activity_kind=pc_starter&";

@@ -10,11 +10,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/md5.h"
+#include "files/path_util.h"
 #include "kit/base/thread_check.h"
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/md5.h"
-#include "patch/path_util.h"
+#include "platform/descriptor_io.h"
 #include "transfer/resume_file.h"
 #include "transfer/service_addresses.h"
 #include "transfer/size_text.h"
@@ -47,18 +48,6 @@ bool HasParentComponent(const std::string& file) {
     if (piece == "..") return true;
   }
   return false;
-}
-
-// Positioned write of all `n` bytes; false with errno set on failure.
-bool WriteAt(int fd, const char* data, size_t n, int64_t position) {
-  size_t done = 0;
-  while (done < n) {
-    const ssize_t written = ::pwrite(fd, data + done, n - done, static_cast<off_t>(position + done));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    done += static_cast<size_t>(written);
-  }
-  return true;
 }
 
 // pwrite reports a bad position through these; everything else is the write.
@@ -343,7 +332,8 @@ bool Downloader::Start(TransferTask& task) {
 }
 
 bool Downloader::AttachTask(TransferTask& task) {
-  if (task.mirrorIndex < 0 || static_cast<size_t>(task.mirrorIndex) >= mirrors_.size()) {
+  const std::vector<std::string>& mirrors = *task.mirrors;
+  if (task.mirrorIndex < 0 || static_cast<size_t>(task.mirrorIndex) >= mirrors.size()) {
     std::snprintf(task.errorText, sizeof task.errorText, "no mirror %d", task.mirrorIndex);
     return false;
   }
@@ -352,7 +342,7 @@ bool Downloader::AttachTask(TransferTask& task) {
     std::snprintf(task.errorText, sizeof task.errorText, "%s", kMsgStartFailed);
     return false;
   }
-  std::string address = JoinAddress(mirrors_[task.mirrorIndex], task.path);
+  std::string address = JoinAddress(mirrors[task.mirrorIndex], task.path);
   if (settings_ != nullptr && settings_->UseWebExtraParam()) address += "?t=" + std::to_string(now_);
   const std::string range = RangeText(task.nextPosition, task.segmentEnd);
   const int64_t cap = SpeedCap();
@@ -408,7 +398,7 @@ bool Downloader::CountAttempt(TransferTask& task) const {
     task.attempts = 0;
     task.mirrorIndex += 1;
   }
-  return task.mirrorIndex >= 0 && static_cast<size_t>(task.mirrorIndex) < mirrors_.size();
+  return task.mirrorIndex >= 0 && static_cast<size_t>(task.mirrorIndex) < task.mirrors->size();
 }
 
 void Downloader::RetryOrFail(TaskPtr task, int32_t code, const std::string& message, bool traceFailure) {
@@ -480,7 +470,7 @@ void Downloader::TogglePause() {
   }
   paused_ = true;
   for (const TaskPtr& task : working_) curl_easy_pause(task->easy, CURLPAUSE_ALL);
-  Notify(kMsgPause, 0, 1);
+  Notify(kMsgDownloadPaused, 0, 1);
   ReportSpeedAndSize(kTagPause);
   ReportTransferSummary(kActionPause, kEventPause);
 }
@@ -499,7 +489,7 @@ void Downloader::Resume() {
     telemetry_->SendDetailRecord(kActionContinue, "", "", "");
     telemetry_->SendAttributionEvent(kEventContinue, "", "", "");
   }
-  Notify(kMsgPause, 0, 0);
+  Notify(kMsgDownloadPaused, 0, 0);
 }
 
 void Downloader::CancelAll(int32_t mode) {
@@ -563,14 +553,14 @@ void Downloader::AddSpeedSample(double bytesPerSecond) {
   }
   highestSpeed_ = std::max(highestSpeed_, speed);
   downloadedSnapshot_ = downloadedBytes_;
-  Notify(kMsgSpeed, secondsLeft, speed);
+  Notify(kMsgDownloadSpeed, secondsLeft, speed);
 }
 
 void Downloader::AddDownloaded(int64_t delta) {
   downloadedBytes_ = std::max<int64_t>(0, downloadedBytes_ + delta);
   if (paused_) return;
   if (ElapsedAtLeast(now_, lastProgressNotice_, kNoticeIntervalMs) || downloadedBytes_ >= totalBytes_) {
-    Notify(kMsgProgress, totalBytes_, downloadedBytes_);
+    Notify(kMsgDownloadProgress, totalBytes_, downloadedBytes_);
     lastProgressNotice_ = now_;
   }
 }
@@ -595,10 +585,17 @@ void Downloader::DownloadFile(const std::string& path, const std::string& file, 
                               DoneCallback onDone, SpeedCallback onSpeed, int32_t id, int32_t firstAttempts,
                               int32_t firstMirrorIndex) {
   ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
+  DownloadFileFrom(std::make_shared<const std::vector<std::string>>(mirrors_), path, file, md5, size,
+                   std::move(onDone), std::move(onSpeed), id, firstAttempts, firstMirrorIndex);
+}
+
+void Downloader::DownloadFileFrom(const MirrorList& mirrors, const std::string& path, const std::string& file,
+                                  const std::string& md5, int64_t size, DoneCallback onDone, SpeedCallback onSpeed,
+                                  int32_t id, int32_t firstAttempts, int32_t firstMirrorIndex) {
   auto answer = [&](int32_t code, const std::string& message) {
     if (onDone) onDone(id, code, path, message);
   };
-  if (mirrors_.empty()) return answer(kCodeFailed, kMsgNoFileMirror);
+  if (mirrors->empty()) return answer(kCodeFailed, kMsgNoFileMirror);
   if (file.empty() || HasParentComponent(file)) return answer(kCodeStartFailed, kMsgBadTarget + file);
   if (size <= 0) {
     if (!CompleteEmptyFile(file)) {
@@ -611,7 +608,7 @@ void Downloader::DownloadFile(const std::string& path, const std::string& file, 
   WithdrawSaves(file);
   if (segments_.erase(file) > 0) ForgetHash(file);
   auto queue = [&](const Segment& segment) {
-    QueueTask(path, file, md5, size, onDone, onSpeed, id, firstAttempts, firstMirrorIndex, segment);
+    QueueTask(mirrors, path, file, md5, size, onDone, onSpeed, id, firstAttempts, firstMirrorIndex, segment);
   };
   if (md5.empty()) return queue({0, 0, size - 1});
 
@@ -647,11 +644,13 @@ bool Downloader::ResumeFileMatches(const std::string& file, const std::string& m
   return ResumeFile::Matches(file, md5);
 }
 
-void Downloader::QueueTask(const std::string& path, const std::string& file, const std::string& md5, int64_t size,
-                           const DoneCallback& onDone, const SpeedCallback& onSpeed, int32_t id, int32_t attempts,
-                           int32_t mirrorIndex, const Segment& segment) {
+void Downloader::QueueTask(const MirrorList& mirrors, const std::string& path, const std::string& file,
+                           const std::string& md5, int64_t size, const DoneCallback& onDone,
+                           const SpeedCallback& onSpeed, int32_t id, int32_t attempts, int32_t mirrorIndex,
+                           const Segment& segment) {
   auto task = std::make_unique<TransferTask>();
   task->owner = this;
+  task->mirrors = mirrors;
   task->path = path;
   task->file = file;
   task->md5 = md5;
@@ -736,8 +735,8 @@ void Downloader::RestartFile(TaskPtr task) {
   }
   WithdrawSaves(task->file);
   ResumeFile::Discard(task->file);
-  DownloadFile(task->path, task->file, task->md5, task->fileSize, task->onDone, task->onSpeed, task->id,
-               task->attempts, task->mirrorIndex);
+  DownloadFileFrom(task->mirrors, task->path, task->file, task->md5, task->fileSize, task->onDone, task->onSpeed,
+                   task->id, task->attempts, task->mirrorIndex);
   AddDownloaded(-task->fileSize);
   Finish(std::move(task), kCodeOk, kReleaseReplace, false);
 }
@@ -833,7 +832,7 @@ size_t Downloader::Receive(TransferTask& task, const char* data, size_t delivere
   // which then finds the range complete.
   const int64_t n = std::min<int64_t>(static_cast<int64_t>(delivered - skipped), task.segmentEnd - task.nextPosition + 1);
   if (n <= 0) return 0;
-  if (!WriteAt(task.fd.get(), data + skipped, static_cast<size_t>(n), task.nextPosition)) {
+  if (!platform::WriteAt(task.fd.get(), data + skipped, static_cast<size_t>(n), task.nextPosition)) {
     const int error = errno;
     WriteTrace(std::string(IsPositionError(error) ? "recv seek failed:" : "recv write failed:") + task.path + ":" +
                std::to_string(n) + ":begin:" + std::to_string(task.nextPosition) + ":end:" +

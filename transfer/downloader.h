@@ -75,7 +75,8 @@ class Downloader {
   // mirror or a range kept ending short; -2 the target cannot be opened or is
   // refused (empty, or with a ".." component); -3 transfer failure on the last
   // mirror ("result,status[,error]"); -4 "check md5 error". A partial file
-  // with a resume file for the same MD5 continues where it stopped.
+  // with a resume file for the same MD5 continues where it stopped. Every
+  // attempt of the file uses the mirror list as it is now.
   void DownloadFile(const std::string& path, const std::string& file, const std::string& md5, int64_t size,
                     DoneCallback onDone, SpeedCallback onSpeed, int32_t id, int32_t firstAttempts = 0,
                     int32_t firstMirrorIndex = 0);
@@ -96,9 +97,10 @@ class Downloader {
   // Sends the first record of the first non-empty queue (in address order).
   void SendQueuedPost();
 
-  // Waits up to 5 ms for the network, then moves bytes, finishes transfers
-  // and starts waiting ones (sending their requests at once), pass after pass
-  // while the network keeps answering, for at most about 2 ms.
+  // Waits up to 5 ms at a time for the network, then moves bytes, finishes
+  // transfers and starts waiting ones (sending their requests at once), pass
+  // after pass while transfers run, unpaused, for at most kPumpBudgetUs
+  // (20 ms); returns at once when nothing is queued or running.
   void Pump();
   // Drops every transfer without callbacks (their resume files stay), resets
   // the progress and selects the speed-cap mode for the next job.
@@ -120,7 +122,8 @@ class Downloader {
   void ReportTransferSummary(const std::string& actionId, const std::string& eventName);
   void WriteTrace(const std::string& line) const { trace_.Write(line); }
 
-  // Address lists: states copy the gate or the download list into the mirrors.
+  // Address lists: states copy the gate or the download list into the
+  // mirrors. A file takes a copy of the mirrors when it is queued.
   [[nodiscard]] const std::vector<std::string>& gateAddresses() const { return gateAddresses_; }
   [[nodiscard]] const std::vector<std::string>& downloadAddresses() const { return downloadAddresses_; }
   void SetDownloadAddresses(std::vector<std::string> addresses) { downloadAddresses_ = std::move(addresses); }
@@ -193,8 +196,12 @@ class Downloader {
   [[nodiscard]] TaskPtr TakeWorking(CURL* easy);
 
   // Segments of files.
-  void QueueTask(const std::string& path, const std::string& file, const std::string& md5, int64_t size,
-                 const DoneCallback& onDone, const SpeedCallback& onSpeed, int32_t id, int32_t attempts,
+  // DownloadFile on the given mirror list (a restarted file keeps its own).
+  void DownloadFileFrom(const MirrorList& mirrors, const std::string& path, const std::string& file,
+                        const std::string& md5, int64_t size, DoneCallback onDone, SpeedCallback onSpeed, int32_t id,
+                        int32_t firstAttempts, int32_t firstMirrorIndex);
+  void QueueTask(const MirrorList& mirrors, const std::string& path, const std::string& file, const std::string& md5,
+                 int64_t size, const DoneCallback& onDone, const SpeedCallback& onSpeed, int32_t id, int32_t attempts,
                  int32_t mirrorIndex, const Segment& segment);
   [[nodiscard]] bool CompleteEmptyFile(const std::string& file);
   [[nodiscard]] SegmentCheck CheckSegment(TransferTask& task);

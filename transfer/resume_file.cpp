@@ -1,8 +1,8 @@
 #include "transfer/resume_file.h"
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/path_util.h"
 #include "transfer/transfer_names.h"
 
 namespace zrn {

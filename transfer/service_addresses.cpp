@@ -1,6 +1,6 @@
 #include "transfer/service_addresses.h"
 
-#include "patch/path_util.h"
+#include "files/path_util.h"
 
 namespace zrn {
 

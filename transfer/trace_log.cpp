@@ -3,22 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "patch/path_util.h"
+#include "files/path_util.h"
+#include "platform/descriptor_io.h"
+#include "platform/unique_fd.h"
 
 namespace zrn {
-
-namespace {
-
-void WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
-
-}  // namespace
 
 void TraceLog::Open(const std::string& path) {
   path_ = path;
@@ -31,10 +20,10 @@ void TraceLog::Open(const std::string& path) {
 
 void TraceLog::Write(const std::string& line) const {
   if (path_.empty()) return;
-  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  WriteAll(fd, line + "\n");
-  ::close(fd);
+  const platform::UniqueFd fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  if (!fd.valid()) return;
+  const std::string text = line + "\n";
+  (void)platform::WriteAll(fd.get(), text.data(), text.size());
 }
 
 }  // namespace zrn

@@ -5,16 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/window_messages.h"
+#include "transfer/telemetry_actions.h"
+
 namespace zrn::transfer {
 
 // Files.
 inline constexpr char kTraceLogFile[] = "dltrace.log";
 inline constexpr char kResumeSuffix[] = ".cfg";
-
-// Main-window messages sent through the UI notifier.
-inline constexpr uint32_t kMsgSpeed = 2128;     // seconds left, bytes per second
-inline constexpr uint32_t kMsgProgress = 2129;  // total bytes, downloaded bytes
-inline constexpr uint32_t kMsgPause = 2130;     // 0, 1 = paused / 0 = resumed
 
 // Result codes handed to completion callbacks.
 inline constexpr int32_t kCodeOk = 0;
@@ -73,11 +71,9 @@ inline constexpr long kPostTimeout = 6;
 inline constexpr char kUserAgent[] = "libcurl-agent/1.0";
 inline constexpr char kJsonContentType[] = "Content-Type:application/json; charset=UTF-8";
 
-// Statistics records: tags, action ids and event names.
+// Statistics records: tags and event names (action ids: telemetry_actions.h).
 inline constexpr char kTagPause[] = "pause";
 inline constexpr char kTagDone[] = "done";
-inline constexpr char kActionPause[] = "15";
-inline constexpr char kActionContinue[] = "16";
 inline constexpr char kEventPause[] = "click_launch_pause_game";
 inline constexpr char kEventContinue[] = "click_launch_continue_download_game";
 

@@ -4,16 +4,17 @@
 
 #include "app/launcher_context.h"
 #include "ui/ui_names.h"
+#include "transfer/telemetry_actions.h"
 
 namespace zrn::ui {
 
 namespace {
 
 constexpr std::array<GameActionInfo, 4> kActions{{
-    {GameAction::kInstall, kTextGetGame, "14", "click_launch_download_game", "install", true, true},
-    {GameAction::kPlay, kTextStartGame, "18", "click_launch_play_game", "play", false, true},
-    {GameAction::kContinue, kTextContinue, "16", "click_launch_continue_download_game", "continue", false, false},
-    {GameAction::kUpdate, kTextUpdateGame, "20", "click_launch_update_game", "update", false, false},
+    {GameAction::kInstall, kTextGetGame, kActionInstall, "click_launch_download_game", "install", true, true},
+    {GameAction::kPlay, kTextStartGame, kActionPlay, "click_launch_play_game", "play", false, true},
+    {GameAction::kContinue, kTextContinue, kActionContinue, "click_launch_continue_download_game", "continue", false, false},
+    {GameAction::kUpdate, kTextUpdateGame, kActionUpdateGame, "click_launch_update_game", "update", false, false},
 }};
 
 }  // namespace

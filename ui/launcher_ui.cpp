@@ -2,11 +2,11 @@
 
 #include "app/launcher_context.h"
 #include "config/font_roles.h"
+#include "files/file_io.h"
+#include "files/path_util.h"
 #include "kit/ui/startup_trace.h"
-#include "patch/file_io.h"
-#include "patch/path_util.h"
-#include "states/mode_files.h"
 #include "platform/executable_path.h"
+#include "states/mode_files.h"
 #include "transfer/downloader.h"
 #include "ui/pre_download_tab_panel.h"
 #include "ui/setting_form.h"
@@ -78,7 +78,7 @@ void LauncherUi::Create(LauncherContext& context, int64_t handle, std::function<
 std::string LauncherUi::WriteIcon(LauncherContext& context) {
   std::optional<std::string> png = global_->ReadThemeFile(kAppIconFile);
   const std::string folder = context.data().folders.update;
-  const std::string path = states::JoinPath(folder, kIconCopy);
+  const std::string path = JoinPath(folder, kIconCopy);
   if (!png || !CreateFolders(folder) || !WriteWholeFile(path, *png)) return "";
   return path;
 }

@@ -5,14 +5,15 @@
 
 #include "config/common_config.h"
 #include "config/language_table.h"
+#include "kit/base/thread_check.h"
 #include "kit/base/thread_manager.h"
 #include "kit/ui/browser_control.h"
 #include "kit/ui/global_manager.h"
 #include "kit/ui/host.h"
 #include "kit/ui/ui_constants.h"
-#include "patch/exit_flag.h"
-#include "patch/file_io.h"
-#include "patch/path_util.h"
+#include "kit/base/exit_flag.h"
+#include "files/file_io.h"
+#include "files/path_util.h"
 #include "states/state_names.h"
 #include "ui/cef_dummy_control.h"
 #include "ui/game_actions.h"
@@ -25,6 +26,7 @@
 #include "ui/tab_asset_download.h"
 #include "ui/tab_asset_setup.h"
 #include "ui/ui_names.h"
+#include "transfer/telemetry_actions.h"
 
 namespace zrn::ui {
 
@@ -52,8 +54,6 @@ std::string CommunityAction(const std::string& key) {
   return action;
 }
 
-bool InFirstSixKinds(int32_t type) { return type >= states::kTypePrepare && type <= states::kTypeApplyUpdate; }
-
 }  // namespace
 
 MainForm::MainForm(kit::ui::GlobalManager& global, LauncherContext& context, SkinResources& resources,
@@ -77,13 +77,10 @@ std::string MainForm::className() const { return kMainFormClass; }
 std::string MainForm::skinFolder() const { return kMainSkinFolder; }
 std::string MainForm::skinFile() const { return kSkinFile; }
 
-bool MainForm::Busy(const ChainSnapshot& chain) {
-  return chain.hasState() && (chain.launcherChain() || InFirstSixKinds(chain.type));
-}
-
 // --- set-up
 
 void MainForm::InitWindow() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadUi);
   SetUpIcon();
   if (auto* root = dynamic_cast<kit::ui::Box*>(this->root())) {
     root->AttachBubbledEvent(kit::ui::EventType::kClick, [this](const EventArgs& args) {
@@ -113,7 +110,7 @@ void MainForm::InitWindow() {
                          });
   // The tray asks the session bus for a tray host: after the first frame.
   AfterFirstFrame(ToWeakCallback([this] { SetUpTray(); }));
-  context_.SendLauncherDetail("13", "0", "0", "0");
+  context_.SendLauncherDetail(kActionStartOpen, "0", "0", "0");
   context_.SendAttribution("click_launch_start_open", "0", "0", "0");
   // Messages sent before the window existed were dropped: read the state now.
   RefreshAll();
@@ -220,7 +217,7 @@ void MainForm::SetUpTray() {
   if (!tray_) return;
   if (!hooks_.iconFile.empty()) tray_->SetIconFile(hooks_.iconFile);
   tray_->SetToolTip("");
-  tray_->SetMenu({{kMsgShowWindow, global().GetText(kTextTrayOpen)}, {kMsgExit, global().GetText(kTextTrayExit)}});
+  tray_->SetMenu({{kMsgShowLauncher, global().GetText(kTextTrayOpen)}, {kMsgExit, global().GetText(kTextTrayExit)}});
   std::weak_ptr<char> alive = AliveToken();
   tray_->SetCommandHandler([this, alive](uint32_t command) {
     if (!alive.expired()) SendMessage(kMsgCommand, command, 0);
@@ -230,32 +227,33 @@ void MainForm::SetUpTray() {
 // --- messages
 
 int64_t MainForm::HandleMessage(uint32_t message, int64_t wParam, int64_t lParam, bool& handled) {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadUi);
   handled = true;
   switch (message) {
     case kMsgTray:
-      if ((lParam & 0xFFFF) == kTrayDoubleClick) SendMessage(kMsgShowWindow, 0, 0);
+      if ((lParam & 0xFFFF) == kTrayDoubleClick) SendMessage(kMsgShowLauncher, 0, 0);
       return 0;
     case kMsgCommand: {
       const auto command = static_cast<uint32_t>(wParam & 0xFFFF);
-      if (command == kMsgShowWindow || command == kMsgExit) {
+      if (command == kMsgShowLauncher || command == kMsgExit) {
         SendMessage(command, 0, 0);
         return 0;
       }
       break;
     }
-    case kMsgShowWindow:
+    case kMsgShowLauncher:
       ShowFromTray(wParam, lParam);
       return 0;
-    case kMsgHideWindow:
+    case kMsgHideMainWindow:
       HideToTray();
       return 0;
     case kMsgExit:
       Exit();
       return 0;
-    case kMsgRefresh:
+    case kMsgRefreshMainWindow:
       RefreshAll();
       return 0;
-    case kMsgStepProgress:
+    case kMsgStateProgress:
       if (TabAsset* page = gameButton_ != nullptr ? currentAssetPage() : nullptr) page->ShowStepProgress(wParam, lParam);
       return 0;
     case kMsgDownloadSpeed:
@@ -270,10 +268,10 @@ int64_t MainForm::HandleMessage(uint32_t message, int64_t wParam, int64_t lParam
       if (preDownload_) preDownload_->HandleMessage(message, wParam, lParam);
       BuildLinkBar();
       return 0;
-    case kMsgReloadPage:
+    case kMsgReloadPages:
       LoadActivityPage();
       return 0;
-    case kMsgGameButton:
+    case kMsgGameUpdateAvailable:
       RefreshGameButton();
       return 0;
     case kMsgUiTick:
@@ -293,7 +291,7 @@ int64_t MainForm::HandleMessage(uint32_t message, int64_t wParam, int64_t lParam
     case kMsgGameWindow:
       context_.RegisterGameWindow(lParam);
       return 0;
-    case kit::ui::kMsgBecameTopWindow:
+    case kMsgBecameTopWindow:
       ApplyLanguageChange();
       return 0;
     default:
@@ -312,7 +310,7 @@ void MainForm::ShowFromTray(int64_t wParam, int64_t lParam) {
     closeButton_->ResetHotState();
     closeButton_->Invalidate();
   }
-  if (wParam == 1 && !Busy(context_.chainSnapshot())) context_.CheckGame(lParam == 1);
+  if (wParam == 1 && !context_.chainSnapshot().Busy()) context_.CheckGame(lParam == 1);
 }
 
 void MainForm::HideToTray() {
@@ -350,7 +348,7 @@ void MainForm::RefreshGameButton() {
   if (gameButton_ == nullptr || assets_ == nullptr) return;
   const ChainSnapshot chain = context_.chainSnapshot();
   int page = kPageNone;
-  if (!Busy(chain)) {
+  if (!chain.Busy()) {
     if (context_.IsGameInstalled() || context_.HasUnfinishedInstall()) {
       const char* id = context_.HasUnfinishedInstall() ? kTextContinue
                        : chain.GameUpdateAvailable()   ? kTextUpdateGame
@@ -362,7 +360,7 @@ void MainForm::RefreshGameButton() {
     }
     gameButton_->SetEnabled(true);
   } else {
-    if (!chain.launcherChain() && InFirstSixKinds(chain.type)) {
+    if (chain.GameUpdateRunning()) {
       if (context_.transfersPaused()) gameButton_->SetTextId(kTextPaused, false);
       else gameButton_->SetTextId(kTextStartGame, true);
     }
@@ -413,7 +411,7 @@ void MainForm::ApplyLanguageChange() {
 
 void MainForm::OnGameButton() {
   if (context_.IsGameRunning() && context_.ActivateGameWindow()) {
-    context_.NotifyUi(kMsgHideWindow, 0, 0);
+    context_.NotifyUi(kMsgHideMainWindow, 0, 0);
     return;
   }
   if (gameButton_ == nullptr) return;
@@ -425,7 +423,7 @@ void MainForm::OnGameButton() {
 }
 
 void MainForm::CloseRequest() {
-  if (context_.settings().closeToHide || (!Busy(context_.chainSnapshot()) && !context_.chainSnapshot().preDownloading)) {
+  if (context_.settings().closeToHide || (!context_.chainSnapshot().Busy() && !context_.chainSnapshot().preDownloading)) {
     CloseAction();
     return;
   }
@@ -444,7 +442,7 @@ void MainForm::CloseRequest() {
 
 void MainForm::CloseAction() {
   if (!(context_.firstRun() && context_.askCloseAction())) {
-    SendMessage(context_.settings().closeToHide ? kMsgHideWindow : kMsgExit, 0, 0);
+    SendMessage(context_.settings().closeToHide ? kMsgHideMainWindow : kMsgExit, 0, 0);
     return;
   }
   context_.ClearAskCloseAction();
@@ -466,8 +464,8 @@ void MainForm::OnCloseOption(int answer) {
   settings.closeToHide = answer != 1;
   context_.SetSettings(settings);
   (void)context_.SaveUserSettings();
-  context_.NotifyUi(kMsgRefresh, 0, 0);
-  SendMessage(answer == 1 ? kMsgExit : kMsgHideWindow, 0, 0);
+  context_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
+  SendMessage(answer == 1 ? kMsgExit : kMsgHideMainWindow, 0, 0);
 }
 
 void MainForm::OpenUrl(const std::string& url) {

@@ -70,9 +70,6 @@ class MainForm : public kit::ui::WindowImplBase {
   // Messages from outside the kit (other processes, the context).
   int64_t Deliver(uint32_t message, int64_t wParam, int64_t lParam) { return SendMessage(message, wParam, lParam); }
 
-  // The launcher is busy: a launcher chain, or a chain in its first six kinds.
-  [[nodiscard]] static bool Busy(const ChainSnapshot& chain);
-
   // Opens the address of a key of the common configuration's link table
   // (http and https only).
   void OpenLinkKey(const std::string& key);

@@ -1,5 +1,6 @@
 #include "ui/msg_box.h"
 
+#include "kit/base/thread_check.h"
 #include "kit/ui/global_manager.h"
 #include "kit/ui/button.h"
 #include "kit/ui/ui_constants.h"
@@ -24,6 +25,7 @@ std::string MsgBox::className() const { return kMsgBoxClass; }
 std::string MsgBox::skinFolder() const { return kMsgBoxFolder; }
 
 void MsgBox::InitWindow() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadUi);
   if (auto* root = dynamic_cast<kit::ui::Box*>(this->root())) {
     root->AttachBubbledEvent(kit::ui::EventType::kClick, [this](const EventArgs& args) {
       const std::string& name = args.sender->name();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "kit/base/thread_check.h"
 #include "kit/ui/global_manager.h"
 #include "kit/ui/button.h"
 #include "kit/ui/option.h"
@@ -24,6 +25,7 @@ std::string OptionsBox::className() const { return kOptionsBoxClass; }
 std::string OptionsBox::skinFolder() const { return kOptionsBoxFolder; }
 
 void OptionsBox::InitWindow() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadUi);
   if (auto* root = dynamic_cast<kit::ui::Box*>(this->root())) {
     root->AttachBubbledEvent(kit::ui::EventType::kClick, [this](const EventArgs& args) {
       const std::string& name = args.sender->name();

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/window_messages.h"
+
 namespace zrn::ui {
 
 // --- layouts of the four pages of `tab_predlc`, in page order
@@ -23,10 +25,6 @@ inline constexpr int32_t kCodeChecking = 0;
 inline constexpr int32_t kCodePaused = -1;
 inline constexpr int32_t kCodeRedraw = -11;
 
-// --- the game's answers (Windows message numbers kept)
-inline constexpr uint32_t kMsgGameStatus = 2527;
-inline constexpr uint32_t kMsgGameBytes = 2529;
-inline constexpr uint32_t kMsgGameSpeed = 2531;
 // Statuses in 2527.
 inline constexpr int64_t kGameStatusNone = 0;
 inline constexpr int64_t kGameStatusOffered = 1;

@@ -78,15 +78,15 @@ void PreDownloadTabPanel::HandleMessage(uint32_t message, int64_t wParam, int64_
       break;
     case kMsgAskPreDownloadStatus:
       if (TabPreDlc* page = current()) page->ReportStatus();
-      else context_.NotifyGame(kMsgGameStatus, 0, kGameStatusNone);
+      else context_.NotifyGame(kMsgPreDownloadStatus, 0, kGameStatusNone);
       break;
     case kMsgAskPreDownloadBytes:
       if (TabPreDlcDownload* page = currentDownload()) page->AnswerBytes();
-      else context_.NotifyGame(kMsgGameBytes, 0, 0);
+      else context_.NotifyGame(kMsgPreDownloadBytes, 0, 0);
       break;
     case kMsgAskPreDownloadSpeed:
       if (TabPreDlcDownload* page = currentDownload()) page->AnswerSpeed();
-      else context_.NotifyGame(kMsgGameSpeed, 0, 0);
+      else context_.NotifyGame(kMsgPreDownloadSpeed, 0, 0);
       break;
     default:
       break;

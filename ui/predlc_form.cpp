@@ -2,6 +2,7 @@
 
 #include "app/launcher_context.h"
 #include "config/language_table.h"
+#include "kit/base/thread_check.h"
 #include "kit/ui/box.h"
 #include "kit/ui/button.h"
 #include "kit/ui/global_manager.h"
@@ -39,6 +40,7 @@ std::string PreDlcForm::className() const { return kPreDlcFormClass; }
 std::string PreDlcForm::skinFolder() const { return kPreDlcFolder; }
 
 void PreDlcForm::InitWindow() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadUi);
   if (auto* root = dynamic_cast<kit::ui::Box*>(this->root())) {
     root->AttachBubbledEvent(kit::ui::EventType::kClick, [this](const EventArgs& args) {
       const std::string& name = args.sender->name();

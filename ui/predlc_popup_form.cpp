@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/base/thread_check.h"
 #include "kit/ui/host_window.h"
 #include "kit/ui/label.h"
 #include "ui/pre_download_names.h"
@@ -27,6 +28,7 @@ std::string PreDlcPopupForm::skinFolder() const { return kPreDlcFolder; }
 std::string PreDlcPopupForm::skinFile() const { return kPreDlcPopupFile; }
 
 void PreDlcPopupForm::InitWindow() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadUi);
   SetSize(kPopupSizeText);
   SetTime(kPopupTimeText);
   SetSpeed(kPopupSpeedText);

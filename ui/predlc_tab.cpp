@@ -12,15 +12,9 @@ namespace zrn::ui::MainComponents {
 
 int64_t TabPreDlc::GameStatus() const { return kGameStatusNone; }
 
-void TabPreDlc::ReportStatus() { context_.NotifyGame(kMsgGameStatus, 0, GameStatus()); }
+void TabPreDlc::ReportStatus() { context_.NotifyGame(kMsgPreDownloadStatus, 0, GameStatus()); }
 
-bool TabPreDlc::Busy(const ChainSnapshot& chain) {
-  // A request for the patch list (4) belongs to a running chain as much as
-  // its neighbours do: a pre-download started then would race its downloads.
-  return chain.type >= states::kTypePrepare && chain.type <= states::kTypeApplyUpdate;
-}
-
-bool TabPreDlc::Busy() const { return Busy(context_.chainSnapshot()); }
+bool TabPreDlc::Busy() const { return context_.chainSnapshot().UpdateStepRunning(); }
 
 void TabPreDlc::ShowBusyNotice() {
   states::DialogRequest request;

@@ -11,7 +11,6 @@
 
 namespace zrn {
 class LauncherContext;
-struct ChainSnapshot;
 }  // namespace zrn
 
 namespace kit::ui {
@@ -39,9 +38,6 @@ class TabPreDlc : public kit::ui::ListContainerElement {
   void ReportStatus();
   // The skin class the page last gave its button ("" before any).
   const std::string& buttonClass() const { return buttonClass_; }
-
-  // A check or game-download chain runs: no pre-download may start.
-  [[nodiscard]] static bool Busy(const ChainSnapshot& chain);
 
  protected:
   LauncherContext& context() const { return context_; }

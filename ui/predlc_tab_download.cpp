@@ -126,12 +126,12 @@ void TabPreDlcDownload::ShowPaused(bool paused) {
     code_ = kCodePaused;
     SetTitle(kTextPreDlcPause);
     ResetTimeAndSpeed();
-    context().NotifyGame(kMsgGameStatus, 0, kGameStatusPaused);
+    context().NotifyGame(kMsgPreDownloadStatus, 0, kGameStatusPaused);
   } else {
     SwitchClass(button_, kClassPausePreDlc);
     code_ = savedCode_;
     SetTitle(RunningTitleId());
-    context().NotifyGame(kMsgGameStatus, 0, kGameStatusRunning);
+    context().NotifyGame(kMsgPreDownloadStatus, 0, kGameStatusRunning);
   }
 }
 
@@ -194,14 +194,14 @@ void TabPreDlcDownload::SetTitle(const std::string& id, const std::string& suffi
   if (title_ != nullptr) title_->SetText(Text(id) + suffix);
 }
 
-void TabPreDlcDownload::AnswerBytes() { context().NotifyGame(kMsgGameBytes, total_, done_); }
+void TabPreDlcDownload::AnswerBytes() { context().NotifyGame(kMsgPreDownloadBytes, total_, done_); }
 
 void TabPreDlcDownload::AnswerSpeed() {
   if (Stopped()) {
-    context().NotifyGame(kMsgGameSpeed, 0, 0);
+    context().NotifyGame(kMsgPreDownloadSpeed, 0, 0);
     return;
   }
-  context().NotifyGame(kMsgGameSpeed, seconds_, speed_);
+  context().NotifyGame(kMsgPreDownloadSpeed, seconds_, speed_);
 }
 
 PreDlcPopupForm* TabPreDlcDownload::popup() const {

@@ -42,12 +42,10 @@ void SettingContextHost::ChangeGameFolder(const std::string& folder) {
   context_.GameFolderChanged();
 }
 
-bool SettingContextHost::Busy() const { return MainForm::Busy(context_.chainSnapshot()); }
+bool SettingContextHost::Busy() const { return context_.chainSnapshot().Busy(); }
 
 bool SettingContextHost::GameChainChecking() const {
-  const ChainSnapshot chain = context_.chainSnapshot();
-  return chain.hasState() && !chain.launcherChain() && chain.type >= states::kTypePrepare &&
-         chain.type <= states::kTypeApplyUpdate;
+  return context_.chainSnapshot().GameUpdateRunning();
 }
 
 std::string SettingContextHost::launcherVersion() const { return context_.chainSnapshot().launcherVersion; }

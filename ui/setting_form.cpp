@@ -3,6 +3,7 @@
 #include <array>
 
 #include "config/language_table.h"
+#include "kit/base/thread_check.h"
 #include "kit/base/thread_manager.h"
 #include "kit/ui/button.h"
 #include "kit/ui/global_manager.h"
@@ -73,6 +74,7 @@ TabPage* SettingForm::page(int index) const {
 }
 
 void SettingForm::InitWindow() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadUi);
   copy_ = host_.settings();
   if (copy_.languageType == kRussian) {
     for (const char* name : {kCtlCancel, kCtlConfirm}) {

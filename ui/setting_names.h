@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+#include "platform/window_messages.h"
+#include "transfer/telemetry_actions.h"
+
 namespace zrn::ui {
 
 inline constexpr char kSettingFormClass[] = "SettingForm";
@@ -14,10 +17,6 @@ inline constexpr char kSettingTabLabelLayout[] = "setting/tab_label.xml";
 inline constexpr char kSettingTabPagePrefix[] = "setting/tab_page";
 inline constexpr char kSettingTabPageSuffix[] = ".xml";
 inline constexpr int kSettingPageCount = 3;
-
-// Messages of the main window the settings window takes part in.
-inline constexpr uint32_t kMsgHideMainWindow = 2027;
-inline constexpr uint32_t kMsgRefreshMainWindow = 2126;
 
 // Window controls.
 inline constexpr char kCtlClose[] = "btn_close";
@@ -82,8 +81,6 @@ inline constexpr char kLinkPrivacy[] = "Privacy";
 inline constexpr char kClickTypeSetting[] = "setting_button";
 inline constexpr char kClickGamePath[] = "game_path";
 inline constexpr char kClickRepair[] = "click_repair";
-inline constexpr char kDetailUpdateLauncher[] = "21";
-inline constexpr char kDetailUpdateGame[] = "20";
 inline constexpr char kAttributionUpdateLauncher[] = "click_launch_update_launcher";
 inline constexpr char kAttributionUpdateGame[] = "click_launch_update_game";
 

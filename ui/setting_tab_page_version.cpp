@@ -57,7 +57,7 @@ void TabPageVersion::UpdateLauncher() {
   SettingForm* owner = form();
   if (owner == nullptr) return;
   SettingHost& host = owner->settingHost();
-  host.SendLauncherDetail(kDetailUpdateLauncher);
+  host.SendLauncherDetail(kActionUpdateLauncher);
   host.SendAttribution(kAttributionUpdateLauncher);
   if (launcherUpdate_ != nullptr) launcherUpdate_->SetEnabled(false);
   owner->Cancel();
@@ -73,7 +73,7 @@ void TabPageVersion::UpdateGame() {
     host.HideMainWindow();
     return;
   }
-  host.SendLauncherDetail(kDetailUpdateGame);
+  host.SendLauncherDetail(kActionUpdateGame);
   host.SendAttribution(kAttributionUpdateGame);
   if (gameUpdate_ != nullptr) gameUpdate_->SetEnabled(false);
   owner->Cancel();

@@ -1,6 +1,7 @@
 #include "ui/setup_path_form.h"
 
 #include "app/launcher_context.h"
+#include "kit/base/thread_check.h"
 #include "kit/ui/global_manager.h"
 #include "kit/ui/label.h"
 #include "kit/ui/ui_constants.h"
@@ -27,6 +28,7 @@ std::string SetupPathForm::className() const { return kSetupPathClass; }
 std::string SetupPathForm::skinFolder() const { return kSetupPathFolder; }
 
 void SetupPathForm::InitWindow() {
+  ZRN_ASSERT_ON_THREAD(kit::kThreadUi);
   if (auto* root = dynamic_cast<kit::ui::Box*>(this->root())) {
     root->AttachBubbledEvent(kit::ui::EventType::kClick, [this](const EventArgs& args) {
       const std::string& name = args.sender->name();

@@ -3,11 +3,11 @@
 #include "app/launcher_context.h"
 #include "config/font_roles.h"
 #include "config/language_table.h"
+#include "files/file_io.h"
+#include "files/path_util.h"
 #include "kit/base/string_table.h"
 #include "kit/ui/global_manager.h"
 #include "kit/ui/ui_constants.h"
-#include "patch/file_io.h"
-#include "patch/path_util.h"
 #include "states/mode_files.h"
 
 namespace zrn::ui {
@@ -26,10 +26,10 @@ SkinResources::SkinResources(kit::ui::GlobalManager& global, LauncherContext& co
     : global_(global), context_(context), root_(std::move(root)), embedded_(embedded) {}
 
 bool SkinResources::LoadSkinResources() {
-  const std::string zip = states::JoinPath(root_, kit::ui::kSkinArchiveName);
+  const std::string zip = JoinPath(root_, kit::ui::kSkinArchiveName);
   if (FileExists(zip)) {
     // A copy keeps "resources.zip" free for an update to replace.
-    const std::string copy = states::JoinPath(context_.data().folders.update, kSkinCopy);
+    const std::string copy = JoinPath(context_.data().folders.update, kSkinCopy);
     if (CreateFolders(context_.data().folders.update) && CopyFileReplacing(zip, copy) &&
         global_.reader().OpenArchive(copy)) {
       return true;

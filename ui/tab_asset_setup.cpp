@@ -3,7 +3,7 @@
 #include "app/launcher_context.h"
 #include "kit/ui/global_manager.h"
 #include "kit/base/thread_manager.h"
-#include "patch/path_util.h"
+#include "files/path_util.h"
 #include "ui/game_actions.h"
 #include "ui/setup_path_form.h"
 #include "ui/ui_names.h"

@@ -1,35 +1,13 @@
 // Names the launcher's windows share with the skin and with the rest of the
-// launcher: window classes, skin files, control names, text ids and the main
-// window's message numbers.
+// launcher: window classes, skin files, control names and text ids (message
+// numbers: platform/window_messages.h).
 #pragma once
 
 #include <cstdint>
 
-namespace zrn::ui {
+#include "platform/window_messages.h"
 
-// --- main window messages
-inline constexpr uint32_t kMsgTray = 2025;
-inline constexpr uint32_t kMsgShowWindow = 2026;
-inline constexpr uint32_t kMsgHideWindow = 2027;
-inline constexpr uint32_t kMsgExit = 2028;
-inline constexpr uint32_t kMsgRefresh = 2126;
-inline constexpr uint32_t kMsgStepProgress = 2127;
-inline constexpr uint32_t kMsgDownloadSpeed = 2128;
-inline constexpr uint32_t kMsgDownloadProgress = 2129;
-inline constexpr uint32_t kMsgDownloadPaused = 2130;
-inline constexpr uint32_t kMsgConfigReloaded = 2225;
-inline constexpr uint32_t kMsgReloadPage = 2226;
-inline constexpr uint32_t kMsgGameButton = 2325;
-inline constexpr uint32_t kMsgPreDownloadPage = 2326;
-inline constexpr uint32_t kMsgUiTick = 2425;
-inline constexpr uint32_t kMsgGameWindow = 2525;
-inline constexpr uint32_t kMsgAskPreDownloadStatus = 2526;
-inline constexpr uint32_t kMsgAskPreDownloadBytes = 2528;
-inline constexpr uint32_t kMsgAskPreDownloadSpeed = 2530;
-inline constexpr uint32_t kMsgCommand = 0x0111;  // WM_COMMAND from the tray menu
-// Mouse messages of the tray icon (low word of 2025's lParam).
-inline constexpr int64_t kTrayDoubleClick = 515;  // WM_LBUTTONDBLCLK
-inline constexpr int64_t kTrayRightDown = 516;    // WM_RBUTTONDOWN
+namespace zrn::ui {
 
 // --- windows
 inline constexpr char kMainFormClass[] = "Launcher";

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <memory>
+#include <string_view>
 
 #include "kit/ui/ui_constants.h"
 
@@ -14,10 +15,6 @@ struct PatternDeleter {
   void operator()(FcPattern* p) const { FcPatternDestroy(p); }
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 }  // namespace
 
@@ -62,12 +59,12 @@ ResolvedFont FontTable::Usable(const std::string& family, ResolvedFont font) con
     font.family = family;
     return font;
   }
-  for (const char* style : {" Bold", " Regular"}) {
-    if (!EndsWith(family, style)) continue;
-    std::string base = family.substr(0, family.size() - std::char_traits<char>::length(style));
+  for (std::string_view style : {" Bold", " Regular"}) {
+    if (family.size() <= style.size() || !family.ends_with(style)) continue;
+    std::string base = family.substr(0, family.size() - style.size());
     if (!FamilyInstalled(base)) continue;
     font.family = base;
-    font.bold = font.bold || std::string(style) == " Bold";
+    font.bold = font.bold || style == " Bold";
     return font;
   }
   font.family = kFallbackFontFamily;

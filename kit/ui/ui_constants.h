@@ -3,15 +3,14 @@
 
 #include <cstdint>
 
+#include "platform/window_messages.h"
+
 namespace kit::ui {
 
 inline constexpr const char kSkinArchiveName[] = "resources.zip";
 inline constexpr const char kGlobalFileName[] = "global.xml";
 inline constexpr const char kLanguageFolder[] = "lang/";
 inline constexpr const char kLanguageFileSuffix[] = ".ini";
-
-// Sent to the window that becomes the top window of the program again.
-inline constexpr uint32_t kMsgBecameTopWindow = 3025;
 
 // System commands delivered through Window::OnSysCommand.
 inline constexpr int kSysCommandClose = 0xF060;     // SC_CLOSE

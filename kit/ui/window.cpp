@@ -126,7 +126,7 @@ void Window::Close(int result) {
   CancelWeakCallbacks();
   stack.Remove(this);
   Window* topAfter = stack.top();
-  if (topAfter != nullptr && topAfter != topBefore && topAfter != this) topAfter->SendMessage(kMsgBecameTopWindow);
+  if (topAfter != nullptr && topAfter != topBefore && topAfter != this) topAfter->SendMessage(zrn::kMsgBecameTopWindow);
 }
 
 int64_t Window::SendMessage(uint32_t message, int64_t wParam, int64_t lParam) {

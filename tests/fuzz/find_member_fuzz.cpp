@@ -4,7 +4,7 @@
 #include <string>
 
 #include "config/json_member.h"
-#include "patch/json_util.h"
+#include "files/json_util.h"
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

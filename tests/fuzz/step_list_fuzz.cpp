@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "patch/json_util.h"
-#include "patch/path_util.h"
-#include "patch/post_update_steps.h"
+#include "files/json_util.h"
+#include "files/path_util.h"
+#include "selfupdate/post_update_steps.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

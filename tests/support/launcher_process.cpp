@@ -5,12 +5,12 @@
 #include "platform/process.h"
 #include "platform/window_registry.h"
 #include "tests/support/eventually.h"
+#include "platform/window_messages.h"
 
 namespace zrn::test {
 namespace {
 
 constexpr char kMainWindowProperty[] = "_ZRN_LAUNCHER_";
-constexpr uint32_t kMsgCheckGame = 2026;
 
 int64_t MainWindow() { return platform::FindWindowByOwnHandleProperty(kMainWindowProperty); }
 
@@ -35,7 +35,7 @@ bool LauncherProcess::AskForGameCheck(const std::function<bool()>& started, int 
                                       std::chrono::milliseconds limit) {
   return Eventually([&] {
     if (const int64_t window = MainWindow(); window != 0) {
-      (void)platform::PostMessage(window, kMsgCheckGame, 1, startGame);
+      (void)platform::PostMessage(window, kMsgShowLauncher, 1, startGame);
     }
     return Eventually(started, std::chrono::milliseconds(200));
   }, limit);

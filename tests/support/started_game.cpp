@@ -7,6 +7,7 @@
 #include "platform/named_lock.h"
 #include "platform/window_registry.h"
 #include "tests/support/eventually.h"
+#include "platform/window_messages.h"
 
 namespace zrn::test {
 
@@ -16,7 +17,6 @@ using namespace std::chrono_literals;
 
 constexpr char kGameWindowClass[] = "UnityWndClass";
 constexpr char kGameInstanceLock[] = "_KELD_Instance_";
-constexpr uint32_t kMsgClose = 16;
 
 bool GameEnded() {
   return platform::NamedLock::Probe(kGameInstanceLock) == platform::NamedLock::Result::kAcquired;

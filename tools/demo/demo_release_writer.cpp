@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "patch/file_io.h"
+#include "files/file_io.h"
 #include "tools/demo/demo_file_content.h"
 
 namespace zrn::demo {

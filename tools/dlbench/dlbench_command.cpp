@@ -6,7 +6,7 @@
 #include <set>
 
 #include "app/worker_tick.h"
-#include "patch/md5.h"
+#include "files/md5.h"
 #include "tools/dlbench/download_list.h"
 #include "tools/dlbench/download_run.h"
 #include "tools/dlbench/sync_probe.h"

@@ -33,7 +33,7 @@ class BenchSettings : public TransferSettings {
 class CountingUi : public UiNotifier {
  public:
   void NotifyUi(uint32_t message, int64_t, int64_t) override {
-    if (message == transfer::kMsgProgress) progress += 1;
+    if (message == kMsgDownloadProgress) progress += 1;
   }
   std::atomic<int64_t> progress{0};
 };

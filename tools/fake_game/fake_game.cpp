@@ -5,10 +5,11 @@
 
 #include <chrono>
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
 #include "platform/window_receiver.h"
 #include "platform/window_registry.h"
+#include "platform/window_messages.h"
 
 namespace zrn::fake_game {
 
@@ -17,7 +18,6 @@ namespace {
 constexpr char kInstanceLock[] = "_KELD_Instance_";
 constexpr char kWindowClass[] = "UnityWndClass";
 constexpr char kLauncherProperty[] = "_ZRN_LAUNCHER_";
-constexpr uint32_t kMsgGameWindow = 2525;
 constexpr std::chrono::milliseconds kAnswerTimeout(2000);
 
 Json::Value Triple(uint32_t message, int64_t wParam, int64_t lParam) {

@@ -17,12 +17,11 @@
 
 #include "platform/named_lock.h"
 #include "platform/window.h"
+#include "platform/window_messages.h"
 
 namespace zrn::fake_game {
 
 inline constexpr char kRecordFile[] = "fake_game_record.json";
-inline constexpr uint32_t kMsgAskLauncher = 9001;
-inline constexpr uint32_t kMsgClose = 16;
 
 class FakeGame {
  public:

@@ -2,9 +2,9 @@
 
 #include <json/json.h>
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/path_util.h"
 #include "tools/publish/server_layout.h"
 
 namespace zrn::publish {

@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "patch/patch_format.h"
-#include "tools/publish/even_suffix_sort.h"
+#include "platform/descriptor_io.h"
 #include "platform/unique_fd.h"
+#include "tools/publish/even_suffix_sort.h"
 
 namespace zrn::publish {
 namespace {
@@ -360,17 +361,6 @@ class MappedFile {
   size_t length_ = 0;
 };
 
-bool WriteAll(int fd, const uint8_t* bytes, size_t length) {
-  while (length > 0) {
-    const ssize_t put = ::write(fd, bytes, length);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    bytes += put;
-    length -= static_cast<size_t>(put);
-  }
-  return true;
-}
-
 }  // namespace
 
 bool CreatePatchBytes(std::string_view old_bytes, std::string_view new_bytes, std::string* patch,
@@ -399,9 +389,9 @@ bool CreatePatchFile(const std::string& old_path, const std::string& new_path, c
     return false;
   }
   uint8_t header[pf::kFileHeaderSize] = {};
-  bool written = WriteAll(out.get(), header, sizeof header);
+  bool written = platform::WriteAll(out.get(), header, sizeof header);
   const Sink sink = [&](const uint8_t* bytes, size_t length) {
-    written = written && WriteAll(out.get(), bytes, length);
+    written = written && platform::WriteAll(out.get(), bytes, length);
     return written;
   };
   uint32_t raw_size = 0, packed_size = 0;

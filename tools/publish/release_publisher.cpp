@@ -9,9 +9,9 @@
 #include <cstring>
 #include <set>
 
-#include "patch/file_io.h"
-#include "patch/md5.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/md5.h"
+#include "files/path_util.h"
 #include "tools/publish/patch_generator.h"
 #include "tools/publish/published_map.h"
 

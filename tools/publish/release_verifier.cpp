@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include "patch/apply_patch_file.h"
-#include "patch/file_io.h"
-#include "patch/md5.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/md5.h"
+#include "files/path_util.h"
 #include "tools/publish/published_map.h"
 
 namespace zrn::publish {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "patch/path_util.h"
+#include "files/path_util.h"
 
 namespace zrn::publish {
 namespace {

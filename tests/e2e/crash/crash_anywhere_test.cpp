@@ -17,9 +17,9 @@
 #include <map>
 #include <thread>
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/md5.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/md5.h"
 #include "states/version_map.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fault_server.h"

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "config/gate_settings.h"
-#include "patch/file_io.h"
-#include "patch/md5.h"
+#include "files/file_io.h"
+#include "files/md5.h"
 #include "tests/support/loopback_port.h"
 #include "tests/support/temp_folder.h"
 

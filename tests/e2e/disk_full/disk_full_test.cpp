@@ -19,10 +19,10 @@
 #include <map>
 #include <thread>
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/md5.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/md5.h"
+#include "files/path_util.h"
 #include "tests/support/eventually.h"
 #include "tests/support/fault_server.h"
 #include "tests/support/launcher_process.h"

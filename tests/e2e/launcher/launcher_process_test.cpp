@@ -7,9 +7,9 @@
 #include <chrono>
 #include <thread>
 
-#include "app/window_messages.h"
-#include "patch/file_io.h"
-#include "patch/json_util.h"
+#include "platform/window_messages.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
 #include "platform/process.h"
 #include "platform/window_registry.h"
 #include "tests/support/eventually.h"

@@ -13,9 +13,9 @@
 #include "kit/ui/input_simulator.h"
 #include "kit/ui/label.h"
 #include "kit/ui/tab_box.h"
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/md5.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/md5.h"
 #include "states/state_names.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/publishing/test_release.h"
@@ -133,8 +133,8 @@ TEST_F(PanelPreDownload, StartedFromThePanelItCompletesAndTheUpdateFetchesNothin
   // The transfer engine's numbers reached the download page while the files came.
   EXPECT_GT(DownloadPage()->total(), 0);
   EXPECT_TRUE(FileExists(folder + "/" + Md5Hex(ReleaseNext()["ZERATHYN_Data/level1"])));
-  EXPECT_TRUE(game_->WaitFor(kMsgGameStatus, 0, kGameStatusRunning)) << "the files' start was announced";
-  EXPECT_TRUE(game_->WaitFor(kMsgGameStatus, 0, kGameStatusComplete));
+  EXPECT_TRUE(game_->WaitFor(kMsgPreDownloadStatus, 0, kGameStatusRunning)) << "the files' start was announced";
+  EXPECT_TRUE(game_->WaitFor(kMsgPreDownloadStatus, 0, kGameStatusComplete));
 
   const size_t fetched = FileRequests();
   EXPECT_GT(fetched, 0u);

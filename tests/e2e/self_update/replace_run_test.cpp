@@ -9,11 +9,11 @@
 #include <chrono>
 #include <thread>
 
-#include "app/window_messages.h"
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/post_update_steps.h"
-#include "patch/self_replace.h"
+#include "platform/window_messages.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "selfupdate/post_update_steps.h"
+#include "selfupdate/self_replace.h"
 #include "platform/fonts.h"
 #include "platform/process.h"
 #include "platform/window_registry.h"

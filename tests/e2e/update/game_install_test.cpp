@@ -8,9 +8,9 @@
 
 #include <chrono>
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/md5.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/md5.h"
 #include "platform/named_lock.h"
 #include "platform/process.h"
 #include "platform/window_registry.h"

@@ -7,9 +7,9 @@
 
 #include <random>
 
-#include "patch/json_util.h"
-#include "patch/md5.h"
-#include "patch/path_util.h"
+#include "files/json_util.h"
+#include "files/md5.h"
+#include "files/path_util.h"
 #include "tests/support/temp_folder.h"
 
 extern char** environ;

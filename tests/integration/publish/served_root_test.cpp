@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "patch/file_io.h"
+#include "files/file_io.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/temp_folder.h"
 #include "tools/publish/publish_commands.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/launcher_context.h"
-#include "patch/file_io.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/path_util.h"
 #include "states/state_names.h"
 #include "tests/support/temp_folder.h"
 

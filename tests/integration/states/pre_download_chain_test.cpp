@@ -17,10 +17,10 @@
 #include "app/launcher_context.h"
 #include "kit/base/framework_thread.h"
 #include "kit/base/thread_manager.h"
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/md5.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/md5.h"
+#include "files/path_util.h"
 #include "states/pre_download_state.h"
 #include "states/state_names.h"
 #include "tests/support/launcher_worker/launcher_worker.h"
@@ -250,7 +250,7 @@ class PreDownloadChainTest : public ::testing::Test {
 TEST_F(PreDownloadChainTest, PreDownloadedPatchesAndFilesAreMovedIntoPlaceWithoutAnotherTransfer) {
   InstallNAndAnnounceNext(2);
   ASSERT_TRUE(PreDownloadAndWait());
-  EXPECT_TRUE(ui_.WaitForMessage(states::kMsgPreDownloadPage, 3, 0));
+  EXPECT_TRUE(ui_.WaitForMessage(kMsgPreDownloadPage, 3, 0));
   std::string published, stored;
   ASSERT_TRUE(ReadWholeFile(served_.Join("game/1_0_1/version_map.txt"), &published));
   ASSERT_TRUE(ReadWholeFile(preFolder_ + "/predownload_version_map.txt", &stored));
@@ -290,7 +290,7 @@ TEST_F(PreDownloadChainTest, CappedPreDownloadStopsMidwayAndResumesIntoTheSameFi
   EXPECT_EQ(PreDownloadPhase(), states::PreDownloadState::kDownloading);
   EXPECT_EQ(launcher_.downloader().mode(), transfer::kModePreDownload);
   EXPECT_EQ(launcher_.downloader().SpeedCap(), 204);
-  EXPECT_TRUE(ui_.WaitForMessage(states::kMsgPreDownloadPage, 2, 1));
+  EXPECT_TRUE(ui_.WaitForMessage(kMsgPreDownloadPage, 2, 1));
 
   // A game check stops the pre-download; its files and the started map stay.
   context_.StopPreDownload(false);
@@ -321,7 +321,7 @@ TEST_F(PreDownloadChainTest, AnUnfinishedPreDownloadIsNoticedOnceAndItsFinishedF
   ASSERT_TRUE(failure.has_value());
   EXPECT_NE(failure->detail.find("notes.txt"), std::string::npos) << failure->detail;
   EXPECT_EQ(failure->yesButton, "STRING_CONFIRM");
-  EXPECT_TRUE(ui_.WaitForMessage(states::kMsgPreDownloadPage, 0, 0));
+  EXPECT_TRUE(ui_.WaitForMessage(kMsgPreDownloadPage, 0, 0));
   OnUi([&] { failure->callback(states::kAnswerYes); });
   ASSERT_TRUE(launcher_.WaitOnWorker([this] { return context_.machine().preDownload() == nullptr; }));
   EXPECT_TRUE(FileExists(preFolder_ + "/tmp_predownload_version_map.txt"));

@@ -7,10 +7,10 @@
 
 
 #include "app/launcher_context.h"
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/make_version.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "selfupdate/make_version.h"
+#include "files/path_util.h"
 #include "states/state_names.h"
 #include "tests/support/launcher_worker/launcher_worker.h"
 #include "tests/support/nginx_server.h"

@@ -8,9 +8,9 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/md5.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/md5.h"
 #include "tests/integration/transfer/transfer_doubles.h"
 #include "tests/support/fault_server.h"
 #include "transfer/resume_file.h"
@@ -182,6 +182,31 @@ TEST_F(DownloadFileTest, CorruptFirstMirrorIsRestartedOnTheNext) {
   EXPECT_EQ(downloader_.downloadedBytes(), 6000);
 }
 
+TEST_F(DownloadFileTest, QueuedFileKeepsTheMirrorsItWasQueuedWith) {
+  const std::string bytes = Serve("q.bin", 4000);
+  Download("q.bin", Md5Hex(bytes), bytes.size());
+  downloader_.SetMirrors({second_.BaseUrl()});  // another state's request before the file starts
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeOk);
+  EXPECT_EQ(Local("q.bin"), bytes);
+  EXPECT_EQ(server_.RequestsFor("q.bin").size(), 1u);
+  EXPECT_TRUE(second_.RequestsFor("q.bin").empty());
+}
+
+TEST_F(DownloadFileTest, RestartedFileWalksTheMirrorsItWasQueuedWith) {
+  const std::string bytes = SeededBytes(6000, 1);
+  server_.SetFile("r.bin", SeededBytes(6000, 2));
+  second_.SetFile("r.bin", bytes);
+  downloader_.SetMirrors({server_.BaseUrl(), second_.BaseUrl()});
+  Download("r.bin", Md5Hex(bytes), bytes.size());
+  downloader_.SetMirrors({server_.BaseUrl()});  // a later list without the good mirror
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeOk);
+  EXPECT_EQ(Local("r.bin"), bytes);
+  EXPECT_EQ(server_.RequestsFor("r.bin").size(), 3u);
+  EXPECT_EQ(second_.RequestsFor("r.bin").size(), 1u);
+}
+
 TEST_F(DownloadFileTest, TwoFailingMirrorsGiveThreeAttemptsEachThenResultAndStatus) {
   server_.AddFault("f.bin", {.kind = Fault::Kind::kStatus, .status = 500, .body = "<html>busy</html>"});
   second_.AddFault("f.bin", {.kind = Fault::Kind::kStatus, .status = 404, .body = "<html>not here</html>"});
@@ -313,16 +338,16 @@ TEST_F(HeldDownloadTest, PauseHoldsNoticesAndResumeStartsStatisticsOver) {
   ui_.messages.clear();
   server_.ReleaseHeld();
   for (int i = 0; i < 50; ++i) downloader_.Pump();
-  EXPECT_TRUE(ui_.Only(kMsgProgress).empty());
-  EXPECT_TRUE(ui_.Only(kMsgSpeed).empty());
+  EXPECT_TRUE(ui_.Only(kMsgDownloadProgress).empty());
+  EXPECT_TRUE(ui_.Only(kMsgDownloadSpeed).empty());
   EXPECT_EQ(downloader_.waitingCount(), 1u);  // nothing new starts while paused
   EXPECT_TRUE(server_.RequestsFor("later.bin").empty());
   downloader_.TogglePause();
-  EXPECT_EQ(ui_.Only(kMsgPause), (std::vector<UiMessage>{{kMsgPause, 0, 0}}));
+  EXPECT_EQ(ui_.Only(kMsgDownloadPaused), (std::vector<UiMessage>{{kMsgDownloadPaused, 0, 0}}));
   EXPECT_EQ(downloader_.currentSpeed(), 0);
   ASSERT_TRUE(PumpUntilOutcomes(2));
   EXPECT_EQ(Local("h.bin"), bytes);
-  EXPECT_FALSE(ui_.Only(kMsgProgress).empty());
+  EXPECT_FALSE(ui_.Only(kMsgDownloadProgress).empty());
 }
 
 TEST_F(HeldDownloadTest, CancelAllIsSilentKeepsProgressAndALaterRequestResumes) {

@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "patch/md5.h"
+#include "files/md5.h"
 #include "tests/integration/transfer/transfer_doubles.h"
 #include "tests/support/nginx_server.h"
 #include "transfer/transfer_names.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
 
 namespace zrn::test {
 namespace {

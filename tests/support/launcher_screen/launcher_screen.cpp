@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "patch/file_io.h"
+#include "files/file_io.h"
 #include "platform/process.h"
 #include "tests/support/eventually.h"
 #include "tests/support/temp_folder.h"

@@ -41,11 +41,11 @@ TEST_F(WindowTest, ClosingTheTopWindowSends3025ToTheWindowThatBecomesTop) {
   EXPECT_EQ(global_->windows().FindByClassName("SettingForm"), settings);
 
   other->Close();  // below the top: the top stays
-  EXPECT_EQ(Count(*main, kMsgBecameTopWindow), 0);
-  EXPECT_EQ(Count(*settings, kMsgBecameTopWindow), 0);
+  EXPECT_EQ(Count(*main, zrn::kMsgBecameTopWindow), 0);
+  EXPECT_EQ(Count(*settings, zrn::kMsgBecameTopWindow), 0);
 
   settings->Close();
-  EXPECT_EQ(Count(*main, kMsgBecameTopWindow), 1);
+  EXPECT_EQ(Count(*main, zrn::kMsgBecameTopWindow), 1);
   EXPECT_EQ(global_->windows().top(), main);
   EXPECT_EQ(global_->windows().FindByClassName("SettingForm"), nullptr);
 
@@ -54,7 +54,7 @@ TEST_F(WindowTest, ClosingTheTopWindowSends3025ToTheWindowThatBecomesTop) {
   box->ShowModal();
   main->Hide();
   box->Close();
-  EXPECT_EQ(Count(*main, kMsgBecameTopWindow), 2);
+  EXPECT_EQ(Count(*main, zrn::kMsgBecameTopWindow), 2);
 }
 
 TEST_F(WindowTest, ModalWindowDisablesItsOwnerUntilItCloses) {

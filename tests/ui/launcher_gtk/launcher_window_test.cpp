@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <map>
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/path_util.h"
 #include "platform/process.h"
 #include "platform/window_registry.h"
 #include "tests/support/eventually.h"
@@ -26,6 +26,7 @@
 #include "tests/support/started_game.h"
 #include "tests/support/temp_folder.h"
 #include "tools/publish/gate_writer.h"
+#include "platform/window_messages.h"
 
 namespace zrn::test {
 namespace {
@@ -36,8 +37,6 @@ using tools::XScreen;
 using tools::XWindowGeometry;
 
 constexpr char kMainWindowProperty[] = "_ZRN_LAUNCHER_";
-constexpr uint32_t kMsgCommand = 0x0111;  // what a tray menu item sends
-constexpr uint32_t kMsgExit = 2028;        // the tray menu's "exit" item
 
 class LauncherWindow : public ::testing::Test {
  protected:

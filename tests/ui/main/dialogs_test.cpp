@@ -9,7 +9,7 @@
 #include "kit/ui/label.h"
 #include "kit/ui/option.h"
 #include "kit/ui/ui_constants.h"
-#include "patch/file_io.h"
+#include "files/file_io.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/main/main_fixture.h"
 #include "ui/msg_box.h"

@@ -1,7 +1,7 @@
 #include "tests/ui/main/main_fixture.h"
 
 #include "kit/base/thread_manager.h"
-#include "patch/file_io.h"
+#include "files/file_io.h"
 #include "states/state_names.h"
 
 namespace zrn::ui::test {

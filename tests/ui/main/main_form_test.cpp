@@ -6,11 +6,11 @@
 #include "kit/ui/input_simulator.h"
 #include "kit/ui/tab_box.h"
 #include "kit/ui/ui_constants.h"
-#include "patch/exit_flag.h"
+#include "kit/base/exit_flag.h"
 #include "kit/ui/option.h"
 #include "kit/ui/progress.h"
-#include "patch/file_io.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/path_util.h"
 #include "states/state_names.h"
 #include "tests/ui/main/main_fixture.h"
 #include "ui/options_box.h"
@@ -29,7 +29,7 @@ class MainFormTest : public MainUiTest {
     StartWorker();
     OpenMain();
     ASSERT_TRUE(WaitForRest());
-    main_->Deliver(kMsgRefresh, 0, 0);
+    main_->Deliver(kMsgRefreshMainWindow, 0, 0);
   }
   kit::ui::Button* GameButton() const { return main_->Find<kit::ui::Button>("btn_game"); }
   int Page() const { return main_->Find<kit::ui::TabBox>("tab_assets")->GetCurSel(); }
@@ -50,14 +50,14 @@ TEST_F(MainFormTest, GameButtonFollowsTheInstallationAtRest) {
   for (const auto& c : cases) {
     DeleteFolderTree(Launcher("Zerathyn Game"));
     for (const char* file : c.files) home_.WriteFile(std::string("launcher/Zerathyn Game/") + file, "x");
-    main_->Deliver(kMsgGameButton, 0, 0);
+    main_->Deliver(kMsgGameUpdateAvailable, 0, 0);
     EXPECT_EQ(GameButton()->textId(), c.textId) << c.name;
     EXPECT_TRUE(GameButton()->enabled()) << c.name;
     EXPECT_EQ(Page(), c.page) << c.name;
   }
   // The install page shows where the game goes.
   DeleteFolderTree(Launcher("Zerathyn Game"));
-  main_->Deliver(kMsgGameButton, 0, 0);
+  main_->Deliver(kMsgGameUpdateAvailable, 0, 0);
   EXPECT_EQ(main_->Find<kit::ui::Label>("text_set_path")->DisplayText(), Launcher("Zerathyn Game"));
 }
 
@@ -81,7 +81,7 @@ TEST_F(MainFormTest, CloseHidesWithCloseToHideAndExitsWithout) {
   EXPECT_EQ(visibility_.back(), false);
   EXPECT_EQ(closed_, 0);
   // 2026 from a second start restores it.
-  main_->Deliver(kMsgShowWindow, 0, 0);
+  main_->Deliver(kMsgShowLauncher, 0, 0);
   EXPECT_TRUE(main_->IsVisible());
   EXPECT_EQ(visibility_.back(), true);
   EXPECT_EQ(main_->Find<kit::ui::Button>("btn_close")->state(), kit::ui::ControlState::kNormal);
@@ -184,11 +184,11 @@ TEST_F(MainFormTest, TrayMenuOpensAndExits) {
   ASSERT_EQ(tray->items().size(), 2u);
   EXPECT_EQ(tray->items()[0].text, "Open Launcher");
   EXPECT_EQ(tray->items()[1].text, "Exit");
-  main_->Deliver(kMsgHideWindow, 0, 0);
+  main_->Deliver(kMsgHideMainWindow, 0, 0);
   EXPECT_FALSE(main_->IsVisible());
-  EXPECT_TRUE(tray->Choose(kMsgShowWindow));
+  EXPECT_TRUE(tray->Choose(kMsgShowLauncher));
   EXPECT_TRUE(main_->IsVisible());
-  main_->Deliver(kMsgHideWindow, 0, 0);
+  main_->Deliver(kMsgHideMainWindow, 0, 0);
   main_->Deliver(kMsgTray, 0, kTrayDoubleClick);
   EXPECT_TRUE(main_->IsVisible());
   EXPECT_TRUE(tray->Choose(kMsgExit));

@@ -7,7 +7,7 @@
 #include "kit/ui/label.h"
 #include "kit/ui/progress.h"
 #include "kit/ui/tab_box.h"
-#include "patch/file_io.h"
+#include "files/file_io.h"
 #include "states/state_names.h"
 #include "tests/ui/predownload/predownload_fixture.h"
 #include "ui/msg_box.h"
@@ -94,7 +94,7 @@ TEST_F(PanelTest, PauseAndResumeTellTheGameAndKeepTheButtonSize) {
 
   page->ShowPaused(true);
   std::array<int64_t, 2> told{};
-  ASSERT_TRUE(game_->Next(kMsgGameStatus, &told));
+  ASSERT_TRUE(game_->Next(kMsgPreDownloadStatus, &told));
   EXPECT_EQ(told, (std::array<int64_t, 2>{0, 2}));
   EXPECT_EQ(page->buttonClass(), "btn_continue_predlc");
   EXPECT_EQ(TextOf(2, "text_title"), "Paused");
@@ -103,7 +103,7 @@ TEST_F(PanelTest, PauseAndResumeTellTheGameAndKeepTheButtonSize) {
   EXPECT_EQ(Ask(kAskStatus), (std::array<int64_t, 2>{0, 2}));
 
   page->ShowPaused(false);
-  ASSERT_TRUE(game_->Next(kMsgGameStatus, &told));
+  ASSERT_TRUE(game_->Next(kMsgPreDownloadStatus, &told));
   EXPECT_EQ(told, (std::array<int64_t, 2>{0, 3}));
   EXPECT_EQ(page->buttonClass(), "btn_pause_predlc");
   EXPECT_EQ(TextOf(2, "text_title"), "Downloading");

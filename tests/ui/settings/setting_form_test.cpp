@@ -153,7 +153,7 @@ TEST_F(SettingsTest, LanguageChoiceIsAppliedOnlyByConfirmAndTheOwnerHearsOfTheCl
   EXPECT_TRUE(Closed());
   ASSERT_EQ(fake_.applied.size(), 1u);
   EXPECT_EQ(fake_.applied[0].languageType, 6);
-  EXPECT_EQ(owner_->messages, std::vector<uint32_t>{kit::ui::kMsgBecameTopWindow});
+  EXPECT_EQ(owner_->messages, std::vector<uint32_t>{kMsgBecameTopWindow});
   EXPECT_TRUE(owner_->IsEnabled());
 }
 

@@ -6,8 +6,8 @@
 
 #include "config/json_member.h"
 #include "kit/base/string_table.h"
-#include "patch/file_io.h"
-#include "patch/json_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
 #include "tests/support/temp_folder.h"
 
 namespace zrn {

@@ -4,7 +4,7 @@
 
 #include "config/config_paths.h"
 #include "config/language_table.h"
-#include "patch/json_util.h"
+#include "files/json_util.h"
 #include "tests/support/temp_folder.h"
 
 namespace zrn {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "config/language_table.h"
-#include "patch/file_io.h"
+#include "files/file_io.h"
 #include "tests/support/temp_folder.h"
 
 namespace zrn {

@@ -1,11 +1,11 @@
-#include "patch/file_io.h"
+#include "files/file_io.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "patch/identity.h"
-#include "patch/json_util.h"
-#include "patch/md5.h"
+#include "files/json_util.h"
+#include "files/md5.h"
+#include "telemetry/identity.h"
 #include "tests/support/temp_folder.h"
 
 namespace zrn {
@@ -32,7 +32,7 @@ TEST(WholeFile, AtomicWriteReplacesAndLeavesNoTemporary) {
   EXPECT_EQ(folder.ReadFile("settings.json"), "new");
   std::vector<std::string> left;
   struct stat info {};
-  EXPECT_NE(stat((folder.Join("settings.json") + ".tmp" + std::to_string(getpid())).c_str(), &info), 0);
+  EXPECT_NE(stat((folder.Join("settings.json") + ".tmp").c_str(), &info), 0);
 }
 
 TEST(SyncFileSystemOf, FlushesForFilesAndFoldersAndFailsForMissingPaths) {

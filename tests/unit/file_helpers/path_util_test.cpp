@@ -1,4 +1,4 @@
-#include "patch/path_util.h"
+#include "files/path_util.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

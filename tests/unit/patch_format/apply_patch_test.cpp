@@ -5,7 +5,7 @@
 
 #include "patch/apply_patch_file.h"
 #include "patch/apply_patch_in_memory.h"
-#include "patch/exit_flag.h"
+#include "kit/base/exit_flag.h"
 #include "tests/support/temp_folder.h"
 #include "tests/unit/patch_format/patch_bytes.h"
 

@@ -6,7 +6,7 @@
 
 #include "patch/apply_patch_file.h"
 #include "patch/apply_patch_in_memory.h"
-#include "patch/exit_flag.h"
+#include "kit/base/exit_flag.h"
 #include "patch/patch_format.h"
 #include "tests/support/temp_folder.h"
 #include "tools/publish/patch_generator.h"

@@ -1,11 +1,11 @@
-#include "patch/post_update_steps.h"
+#include "selfupdate/post_update_steps.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "patch/file_io.h"
-#include "patch/font_installer.h"
-#include "patch/json_util.h"
+#include "files/file_io.h"
+#include "selfupdate/font_installer.h"
+#include "files/json_util.h"
 #include "tests/support/temp_folder.h"
 
 namespace zrn {

@@ -2,10 +2,10 @@
 // for and hands over to, for the branches of the transition graph.
 #include <gtest/gtest.h>
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/md5.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/md5.h"
+#include "files/path_util.h"
 #include "states/apply_update_state.h"
 #include "states/check_version_state.h"
 #include "states/download_files_state.h"
@@ -579,7 +579,7 @@ TEST_F(ChainTest, EnterGameStartsTheGameWithTheMapDigestAndHandOverFiles) {
   EXPECT_EQ(Read("game/save/gid.txt"), "install-1");
   EXPECT_EQ(Read("game/save/TransToGame"), "{\"a\": 1}");
   EXPECT_FALSE(Exists("save/gid.txt"));
-  EXPECT_TRUE(host_.Sent(kMsgGameStarting, 0, 0));
+  EXPECT_TRUE(host_.Sent(kMsgHideMainWindow, 0, 0));
   EXPECT_FALSE(host_.first);
 }
 

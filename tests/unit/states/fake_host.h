@@ -33,6 +33,7 @@ struct FileRequest {
   std::string md5;
   int64_t size = 0;
   int32_t tag = 0;
+  std::vector<std::string> mirrors;  // the list the file was queued with
 };
 
 struct Message {
@@ -65,7 +66,7 @@ class FakeTransfers : public TransferPort {
   }
   void DownloadFile(const std::string& path, const std::string& file, const std::string& md5, int64_t size,
                     int32_t tag) override {
-    files.push_back({path, file, md5, size, tag});
+    files.push_back({path, file, md5, size, tag, mirrors});
   }
   void CancelAll(int32_t mode) override { cancels.push_back(mode); }
   void ResetSpeedStats() override {}

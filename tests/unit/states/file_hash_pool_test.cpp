@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "patch/md5.h"
+#include "files/md5.h"
 #include "tests/support/temp_folder.h"
 
 namespace zrn::states {

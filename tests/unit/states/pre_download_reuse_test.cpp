@@ -2,8 +2,8 @@
 // stored content.
 #include <gtest/gtest.h>
 
-#include "patch/file_io.h"
-#include "patch/md5.h"
+#include "files/file_io.h"
+#include "files/md5.h"
 #include "states/download_files_state.h"
 #include "tests/unit/states/fake_host.h"
 

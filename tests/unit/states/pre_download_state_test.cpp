@@ -3,9 +3,9 @@
 // for, stored, shown to the player and told to the game.
 #include <gtest/gtest.h>
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/md5.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/md5.h"
 #include "states/enter_game_state.h"
 #include "states/pre_download_rules.h"
 #include "states/pre_download_state.h"
@@ -152,7 +152,10 @@ TEST_F(PreDownloadTest, WantedDownloadStoresEachContentOnceUnderItsMd5AndComplet
   EXPECT_EQ(net().files[0].file, folder + Md5Hex("new a"));
   EXPECT_EQ(net().files[1].path, "c.bin");
   EXPECT_EQ(net().files[1].file, folder + Md5Hex("new c"));
-  for (const FileRequest& file : net().files) EXPECT_EQ(file.tag, kTypePreDownload);
+  for (const FileRequest& file : net().files) {
+    EXPECT_EQ(file.tag, kTypePreDownload);
+    EXPECT_EQ(file.mirrors, std::vector<std::string>{kNext});
+  }
   EXPECT_EQ(net().total, 10);
   EXPECT_TRUE(host_.Sent(kMsgDownloadProgress, 10, 0));
   EXPECT_TRUE(host_.Sent(kMsgPreDownloadPage, 2, 1));
@@ -164,13 +167,14 @@ TEST_F(PreDownloadTest, WantedDownloadStoresEachContentOnceUnderItsMd5AndComplet
   EXPECT_FALSE(host_.machine.DeliverSpeedSample(kTypePreDownload, 2048.0));
   EXPECT_EQ(net().samples, std::vector<double>{2048.0});
 
-  // A poll of the resting state leaves other mirrors behind; the next tick restores them.
+  // A poll of the resting state may leave other mirrors behind: the queued
+  // files keep the list they were queued with, and the state leaves it alone.
   net().addresses = {kCurrent};
   net().mirrors = {kGate};
   host_.machine.DeliverFileDone(kTypePreDownload, 0, "a.bin", "");
   Ticks(1);
   EXPECT_EQ(state()->pending(), 1);
-  EXPECT_EQ(net().mirrors, std::vector<std::string>{kNext});
+  EXPECT_EQ(net().mirrors, std::vector<std::string>{kGate});
   host_.machine.DeliverFileDone(kTypePreDownload, 0, "c.bin", "");
   Ticks(1);  // completion check
   EXPECT_TRUE(Exists("update/predownload/1_0_1/predownload_version_map.txt"));

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "patch/md5.h"
-#include "patch/path_util.h"
+#include "files/md5.h"
+#include "files/path_util.h"
 #include "states/prepare_state.h"
 #include "tests/unit/states/fake_host.h"
 

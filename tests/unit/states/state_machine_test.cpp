@@ -66,6 +66,19 @@ TEST_F(StateMachineTest, SameTypeIsIgnoredUnlessTheModeChanges) {
   }
 }
 
+TEST_F(StateMachineTest, EachTransitionIsTracedByNameAndIgnoredOnesAreNot) {
+  std::vector<std::string> trace;
+  StateMachine machine;
+  machine.SetTrace([&trace](const std::string& line) { trace.push_back(line); });
+  machine.SetState(Probe(kGameMode, kTypePrepare, "prepare"));
+  machine.SetState(Probe(kGameMode, kTypePrepare, "same type, same mode"));
+  machine.SetState(Probe(kGameMode, kTypeCheckVersion, "check"));
+  machine.SetState(Probe(kGameMode, kTypeEnterGame, "rest"));
+  machine.StartPreDownload(Probe(kGameMode, kTypePreDownload, "pre"));
+  machine.Clear();
+  EXPECT_EQ(trace, (std::vector<std::string>{"None -> Prepare", "Prepare -> CheckVersion", "CheckVersion -> EnterGame"}));
+}
+
 TEST_F(StateMachineTest, ResultsReachOnlyTheCurrentStateOfTheirTag) {
   host_.machine.SetState(Probe(kGameMode, kTypeDownloadFiles, "download"));
   host_.machine.DeliverFileDone(kTypeDownloadFiles, 0, "u", "");
@@ -123,7 +136,7 @@ TEST_F(StateMachineTest, ExceptionStateShowsTheErrorBoxAndRetriesTheGameCheck) {
   EXPECT_TRUE(host_.checks.empty());
   box.callback(kAnswerYes);
   EXPECT_EQ(host_.checks, std::vector<std::string>{"game+start"});
-  EXPECT_TRUE(host_.Sent(kMsgStateEntered, 0, 0));
+  EXPECT_TRUE(host_.Sent(kMsgRefreshMainWindow, 0, 0));
   EXPECT_EQ(host_.currentType(), kTypeException);
 }
 

@@ -2,7 +2,7 @@
 // answers it gives without touching the network.
 #include <gtest/gtest.h>
 
-#include "patch/file_io.h"
+#include "files/file_io.h"
 #include "tests/integration/transfer/transfer_doubles.h"
 #include "transfer/transfer_names.h"
 
@@ -34,8 +34,10 @@ TEST_F(DownloaderStatsTest, ProgressNoticeAtMostOncePerSecondAndWhenDone) {
   At(11000);
   downloader_.AddDownloaded(100);
   downloader_.AddDownloaded(600);  // reaches the total: sent at once
-  EXPECT_EQ(ui_.Only(kMsgProgress),
-            (std::vector<UiMessage>{{kMsgProgress, 1000, 100}, {kMsgProgress, 1000, 400}, {kMsgProgress, 1000, 1000}}));
+  EXPECT_EQ(ui_.Only(kMsgDownloadProgress),
+            (std::vector<UiMessage>{{kMsgDownloadProgress, 1000, 100},
+                                    {kMsgDownloadProgress, 1000, 400},
+                                    {kMsgDownloadProgress, 1000, 1000}}));
 }
 
 TEST_F(DownloaderStatsTest, DownloadedNeverGoesBelowZero) {
@@ -52,9 +54,9 @@ TEST_F(DownloaderStatsTest, SpeedIsTheTruncatedAverageAndGivesTimeLeft) {
   downloader_.AddSpeedSample(300.2);  // within the same second: only collected
   At(21000);
   downloader_.AddSpeedSample(200.0);  // (100 + 300 + 200) / 3
-  const auto speed = ui_.Only(kMsgSpeed);
+  const auto speed = ui_.Only(kMsgDownloadSpeed);
   ASSERT_EQ(speed.size(), 2u);
-  EXPECT_EQ(speed[1], (UiMessage{kMsgSpeed, 9000 / 200, 200}));
+  EXPECT_EQ(speed[1], (UiMessage{kMsgDownloadSpeed, 9000 / 200, 200}));
   EXPECT_EQ(downloader_.currentSpeed(), 200);
   EXPECT_EQ(downloader_.highestSpeed(), 200);
 }
@@ -93,8 +95,9 @@ TEST_F(DownloaderStatsTest, PauseWithoutTransfersSendsRecordsAndNotices) {
   downloader_.TogglePause();
   EXPECT_FALSE(downloader_.paused());
   EXPECT_EQ(downloader_.currentSpeed(), 0);
-  EXPECT_EQ(ui_.Only(kMsgPause), (std::vector<UiMessage>{{kMsgPause, 0, 1}, {kMsgPause, 0, 0}}));
-  EXPECT_EQ(ui_.Only(kMsgProgress).size(), 1u);
+  EXPECT_EQ(ui_.Only(kMsgDownloadPaused),
+            (std::vector<UiMessage>{{kMsgDownloadPaused, 0, 1}, {kMsgDownloadPaused, 0, 0}}));
+  EXPECT_EQ(ui_.Only(kMsgDownloadProgress).size(), 1u);
   EXPECT_EQ(telemetry_.records, (std::vector<std::string>{
                                     "launcher| 1.00M| 2.00M|pause",
                                     "detail|15| 1.00M| 2.00M|00:00:02",

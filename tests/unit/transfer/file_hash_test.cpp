@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "patch/md5.h"
+#include "files/md5.h"
 #include "tests/support/temp_folder.h"
 
 namespace zrn {

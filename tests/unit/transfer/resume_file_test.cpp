@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "patch/file_io.h"
+#include "files/file_io.h"
 #include "tests/support/temp_folder.h"
 
 namespace zrn {

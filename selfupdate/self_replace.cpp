@@ -1,4 +1,4 @@
-#include "patch/self_replace.h"
+#include "selfupdate/self_replace.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
-#include "patch/file_io.h"
-#include "patch/path_util.h"
-#include "patch/post_update_steps.h"
-#include "patch/working_folders.h"
+#include "files/file_io.h"
+#include "files/path_util.h"
+#include "selfupdate/post_update_steps.h"
+#include "files/working_folders.h"
 #include "platform/executable_path.h"
 #include "platform/process.h"
 

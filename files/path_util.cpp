@@ -1,4 +1,4 @@
-#include "patch/path_util.h"
+#include "files/path_util.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +44,11 @@ std::string NormalizePath(const std::string& path, bool trailing) {
     while (!result.empty() && result.back() == '/') result.pop_back();
   }
   return result;
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return NormalizePath(folder, true) + name;
 }
 
 bool SplitPath(const std::string& path, std::string* folder, std::string* name) {

@@ -1,4 +1,4 @@
-#include "patch/file_io.h"
+#include "files/file_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,66 +6,19 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <string_view>
+
+#include "platform/atomic_file.h"
+#include "platform/descriptor_io.h"
+#include "platform/unique_fd.h"
 
 namespace zrn {
 
 namespace {
 
-// A file descriptor closed on scope exit.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now and reports whether the close (the last chance for an
-  // error of a buffered write) succeeded.
-  bool Close() {
-    int fd = fd_;
-    fd_ = -1;
-    return close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
+using platform::UniqueFd;
 
 std::string TemporarySibling(const std::string& path) {
   return path + ".tmp" + std::to_string(getpid());
-}
-
-bool WriteFileWithMode(const std::string& path, std::string_view bytes, mode_t mode, bool sync) {
-  FileDescriptor fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
-  if (!fd.valid()) return false;
-  if (!WriteAll(fd.get(), bytes)) return false;
-  if (sync && fdatasync(fd.get()) != 0) return false;
-  return fd.Close();
-}
-
-bool ReplaceThroughSibling(const std::string& path, std::string_view bytes, mode_t mode) {
-  std::string temporary = TemporarySibling(path);
-  if (!WriteFileWithMode(temporary, bytes, mode, true) || rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
 }
 
 bool CopyContent(int from, int to) {
@@ -77,14 +30,14 @@ bool CopyContent(int from, int to) {
       return false;
     }
     if (got == 0) return true;
-    if (!WriteAll(to, std::string_view(buffer.data(), static_cast<size_t>(got)))) return false;
+    if (!platform::WriteAll(to, buffer.data(), static_cast<size_t>(got))) return false;
   }
 }
 
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string* bytes) {
-  FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd.valid()) return false;
   struct stat info {};
   if (fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
@@ -103,19 +56,20 @@ bool ReadWholeFile(const std::string& path, std::string* bytes) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  return WriteFileWithMode(path, bytes, 0644, false);
+  UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  return fd.valid() && platform::WriteAll(fd.get(), bytes.data(), bytes.size()) && fd.Close();
 }
 
 bool WriteWholeFileAtomic(const std::string& path, const std::string& bytes) {
-  return ReplaceThroughSibling(path, bytes, 0644);
+  return platform::WriteFileAtomic(path, bytes, 0644);
 }
 
 bool CopyFileReplacing(const std::string& from, const std::string& to) {
-  FileDescriptor source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd source(open(from.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat info {};
   if (!source.valid() || fstat(source.get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
   std::string temporary = TemporarySibling(to);
-  FileDescriptor target(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  UniqueFd target(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   if (!target.valid()) return false;
   bool copied = CopyContent(source.get(), target.get()) && fchmod(target.get(), info.st_mode & 07777) == 0 &&
                 fdatasync(target.get()) == 0;
@@ -134,7 +88,7 @@ bool FileExists(const std::string& path) {
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
 
 bool SyncFileSystemOf(const std::string& path) {
-  FileDescriptor target(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd target(open(path.c_str(), O_RDONLY | O_CLOEXEC));
   return target.valid() && syncfs(target.get()) == 0;
 }
 

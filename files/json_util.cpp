@@ -1,9 +1,9 @@
-#include "patch/json_util.h"
+#include "files/json_util.h"
 
 #include <memory>
 #include <sstream>
 
-#include "patch/file_io.h"
+#include "files/file_io.h"
 
 namespace zrn {
 

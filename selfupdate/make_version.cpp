@@ -1,11 +1,11 @@
-#include "patch/make_version.h"
+#include "selfupdate/make_version.h"
 
 #include <json/json.h>
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/md5.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/md5.h"
+#include "files/path_util.h"
 
 namespace zrn {
 

@@ -1,4 +1,4 @@
-#include "patch/md5.h"
+#include "files/md5.h"
 
 #include <fcntl.h>
 #include <openssl/evp.h>

@@ -12,6 +12,10 @@ namespace zrn {
 // unless the text already ends with one; without it, all trailing "/" go.
 [[nodiscard]] std::string NormalizePath(const std::string& path, bool trailing);
 
+// folder + "/" + name (no separator doubled, "\\" turned into "/"); just
+// `name` when `folder` is empty.
+[[nodiscard]] std::string JoinPath(const std::string& folder, const std::string& name);
+
 // Splits at the last separator (either kind). False when there is none after
 // the first character ("name.txt", "/name.txt").
 [[nodiscard]] bool SplitPath(const std::string& path, std::string* folder, std::string* name);

@@ -1,4 +1,4 @@
-#include "patch/identity.h"
+#include "telemetry/identity.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -12,7 +12,8 @@ namespace zrn {
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 
 // Writes to a sibling temporary file, flushes it to disk and renames it over
-// `path`, so a reader sees the old or the new content, never a torn one.
+// `path`, so a reader sees the old or the new content, never a torn one
+// (platform::WriteFileAtomic with mode 0644).
 bool WriteWholeFileAtomic(const std::string& path, const std::string& bytes);
 
 // Copies `from` over `to` (replacing it) through a temporary sibling and a

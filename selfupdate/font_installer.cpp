@@ -1,8 +1,8 @@
-#include "patch/font_installer.h"
+#include "selfupdate/font_installer.h"
 
-#include "patch/file_io.h"
-#include "patch/path_util.h"
-#include "patch/post_update_steps.h"
+#include "files/file_io.h"
+#include "files/path_util.h"
+#include "selfupdate/post_update_steps.h"
 #include "platform/fonts.h"
 
 namespace zrn {

@@ -1,6 +1,6 @@
-#include "patch/working_folders.h"
+#include "files/working_folders.h"
 
-#include "patch/path_util.h"
+#include "files/path_util.h"
 #include "platform/executable_path.h"
 
 namespace zrn {

@@ -1,12 +1,12 @@
-#include "patch/post_update_steps.h"
+#include "selfupdate/post_update_steps.h"
 
 #include <chrono>
 #include <thread>
 #include <vector>
 
-#include "patch/file_io.h"
-#include "patch/json_util.h"
-#include "patch/path_util.h"
+#include "files/file_io.h"
+#include "files/json_util.h"
+#include "files/path_util.h"
 #include "platform/fonts.h"
 #include "platform/named_lock.h"
 
@@ -35,12 +35,6 @@ class StepListLock {
   platform::NamedLock lock_;
 };
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
-
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // Copies update/entry to root/entry, creating the target's folders; false
 // when either side would leave its folder or the copy fails.
 bool CopyConfined(const std::string& updateFolder, const std::string& root, const std::string& entry) {
@@ -62,7 +56,7 @@ int ApplyCefUpdate(const PostUpdateFolders& folders) {
   int moved = 0;
   for (const std::string& raw : entries) {
     std::string entry = NormalizePath(raw, false);
-    if (!StartsWith(entry, "cef")) continue;
+    if (!entry.starts_with("cef")) continue;
     if (CopyConfined(folders.update, folders.launcher, entry)) {
       RemoveFile(folders.update + "/" + entry);
       ++moved;
@@ -85,7 +79,7 @@ int ApplyFontUpdate(const PostUpdateFolders& folders) {
   bool failed = false;
   for (const std::string& raw : entries) {
     std::string entry = NormalizePath(raw, false);
-    if (!EndsWith(entry, ".ttf") || !IsConfinedRelativePath(entry)) continue;
+    if (!entry.ends_with(".ttf") || !IsConfinedRelativePath(entry)) continue;
     if (!CopyConfined(folders.update, fontFolder, entry)) {
       failed = true;
       continue;
