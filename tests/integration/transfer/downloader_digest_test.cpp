@@ -8,7 +8,7 @@
 
 #include <mutex>
 
-#include "patch/md5.h"
+#include "files/md5.h"
 #include "tests/integration/transfer/transfer_doubles.h"
 #include "tests/support/fault_server.h"
 #include "transfer/resume_file.h"

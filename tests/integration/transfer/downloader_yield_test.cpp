@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "patch/md5.h"
+#include "files/md5.h"
 #include "platform/thread_priority.h"
 #include "tests/integration/transfer/transfer_doubles.h"
 #include "tests/support/fault_server.h"

@@ -3,39 +3,14 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
-#include <future>
-#include <thread>
-
+#include "tests/support/parked_thread.h"
 #include "tests/support/thread_levels.h"
 
 namespace zrn::platform {
 namespace {
 
-// A thread that only waits until the test ends it; its priority is changed
-// from the test thread, as the worker changes the verifier's.
-class WaitingThread {
- public:
-  WaitingThread() : thread_([this] {
-    started_.set_value(ThreadPriority::CurrentThreadId());
-    stop_.get_future().wait();
-  }) {
-    tid_ = started_.get_future().get();
-  }
-  ~WaitingThread() {
-    stop_.set_value();
-    thread_.join();
-  }
-  [[nodiscard]] pid_t tid() const { return tid_; }
-
- private:
-  std::promise<pid_t> started_;
-  std::promise<void> stop_;
-  std::thread thread_;
-  pid_t tid_ = 0;
-};
-
 TEST(ThreadPriorityTest, LoweredThreadIsIdleForCpuAndDiskAndComesBack) {
-  WaitingThread other;
+  test::ParkedThread other;
   const auto before = ThreadPriority::Read(other.tid());
   ASSERT_TRUE(before.has_value());
   ASSERT_EQ(before->policy, SCHED_OTHER);
@@ -65,7 +40,7 @@ TEST(ThreadPriorityTest, LoweredThreadIsIdleForCpuAndDiskAndComesBack) {
 
 TEST(ThreadPriorityTest, LoweringTwiceKeepsTheFirstNormalLevel) {
   if (!test::MayRaiseThreadsAgain()) GTEST_SKIP() << "this process may not raise a thread's priority again";
-  WaitingThread other;
+  test::ParkedThread other;
   const auto before = ThreadPriority::Read(other.tid());
   ThreadPriority priority(other.tid());
   EXPECT_TRUE(priority.Lower());

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "patch/md5.h"
+#include "files/md5.h"
 #include "tests/support/eventually.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,11 +1,11 @@
 #include "transfer/game_yield.h"
 
 #include <gtest/gtest.h>
-#include <future>
+#include <functional>
 #include <optional>
-#include <thread>
 #include <vector>
 
+#include "tests/support/parked_thread.h"
 #include "tests/support/thread_levels.h"
 
 namespace zrn {
@@ -18,29 +18,12 @@ using test::MayRaiseThreadsAgain;
 
 // A thread that is a member of the group for its whole life, as the
 // verifier's and the saver's threads are.
-class MemberThread {
- public:
-  explicit MemberThread(BackgroundThreads* group) : thread_([this, group] {
+test::ParkedThread Member(BackgroundThreads* group) {
+  return test::ParkedThread([group](const std::function<void()>& park) {
     const BackgroundThreads::Membership member(group);
-    started_.set_value(ThreadPriority::CurrentThreadId());
-    stop_.get_future().wait();
-  }) {
-    tid_ = started_.get_future().get();
-  }
-  ~MemberThread() { End(); }
-  void End() {
-    if (!thread_.joinable()) return;
-    stop_.set_value();
-    thread_.join();
-  }
-  [[nodiscard]] pid_t tid() const { return tid_; }
-
- private:
-  std::promise<pid_t> started_;
-  std::promise<void> stop_;
-  std::thread thread_;
-  pid_t tid_ = 0;
-};
+    park();
+  });
+}
 
 struct YieldCase {
   const char* name;
@@ -56,7 +39,7 @@ TEST_P(GameYieldTest, MembersFollowTheGameByTheChosenMode) {
   if (!MayRaiseThreadsAgain()) GTEST_SKIP() << "this process may not raise a thread's priority again";
   const YieldCase& c = GetParam();
   BackgroundThreads group;
-  MemberThread verifier(&group);
+  const test::ParkedThread verifier = Member(&group);
   bool game = c.gameRunning;
   GameYield yield(group, [&game] { return game; });
 
@@ -100,7 +83,7 @@ TEST(BackgroundThreadsTest, LateMembersTakeTheLevelAndLeaversGetTheirsBack) {
   if (!MayRaiseThreadsAgain()) GTEST_SKIP() << "this process may not raise a thread's priority again";
   BackgroundThreads group;
   group.SetBackground(true);
-  MemberThread late(&group);
+  test::ParkedThread late = Member(&group);
   EXPECT_TRUE(InBackground(late.tid()));
   EXPECT_EQ(group.Members(), std::vector<pid_t>{late.tid()});
 
