@@ -95,6 +95,7 @@ void LauncherContext::OnWorkerStart() {
   config.ui = this;
   config.settings = this;
   config.telemetry = this;
+  config.gameRunning = [] { return states::IsGameRunning(); };
   downloader_.Initialize(config);
   LoadPublisherKeys();
 
@@ -511,6 +512,11 @@ SpeedLimit LauncherContext::SpeedLimitFor(int32_t mode) const {
   std::lock_guard<std::mutex> guard(lock_);
   if (mode == transfer::kModePreDownload) return SpeedLimit{settings_.predlcLimit, settings_.predlcSpeed};
   return SpeedLimit{settings_.downloadLimit, settings_.downloadSpeed};
+}
+
+PlayingMode LauncherContext::DownloadWhilePlaying() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return settings_.downloadWhilePlaying;
 }
 
 void LauncherContext::RepairGame() {

@@ -150,6 +150,7 @@ class LauncherContext : public states::StateHost,
   // UiNotifier, TransferSettings, TransferTelemetry (for the Downloader).
   [[nodiscard]] SpeedLimit SpeedLimitFor(int32_t mode) const override;
   [[nodiscard]] bool UseWebExtraParam() const override { return useWebExtraParam_; }
+  [[nodiscard]] PlayingMode DownloadWhilePlaying() const override;
   void SendLauncherRecord(const std::string& speed, const std::string& size, const std::string& tag) override;
   void SendDetailRecord(const std::string& actionId, const std::string& speed, const std::string& size,
                         const std::string& duration) override;

@@ -83,60 +83,9 @@ for set in $sets; do
 done
 
 # ---------------------------------------------------------------- server
-cat > "$work/nginx/ext" <<'X'
-basicConstraints=CA:FALSE
-keyUsage=critical,digitalSignature,keyEncipherment
-extendedKeyUsage=serverAuth
-subjectAltName=IP:127.0.0.1,DNS:localhost
-X
-(
-  cd "$work/nginx"
-  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key -out ca.pem -days 2 \
-    -subj "/CN=Zerathyn Bench Authority" -addext basicConstraints=critical,CA:TRUE \
-    -addext keyUsage=critical,keyCertSign,cRLSign
-  openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout server.key -out server.csr \
-    -subj /CN=127.0.0.1
-  openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 -extfile ext
-) > "$work/nginx/openssl.log" 2>&1
-ca=$work/nginx/ca.pem
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-user_line=""
-[ "$(id -u)" = 0 ] && user_line="user root;"
-cat > "$work/nginx/nginx.conf" <<X
-$user_line
-daemon off;
-worker_processes 1;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log warn;
-events { worker_connections 512; }
-http {
-  access_log off;
-  client_body_temp_path $work/nginx/tmp/body;
-  proxy_temp_path $work/nginx/tmp/proxy;
-  fastcgi_temp_path $work/nginx/tmp/fastcgi;
-  uwsgi_temp_path $work/nginx/tmp/uwsgi;
-  scgi_temp_path $work/nginx/tmp/scgi;
-  default_type application/octet-stream;
-  sendfile on;
-  server {
-    listen 127.0.0.1:$port ssl http2;
-    server_name localhost;
-    ssl_certificate $work/nginx/server.pem;
-    ssl_certificate_key $work/nginx/server.key;
-    root $srv;
-    location / { }
-  }
-}
-X
-nginx -p "$work/nginx" -e "$work/nginx/error.log" -c "$work/nginx/nginx.conf" &
-nginx_pid=$!
-base=https://127.0.0.1:$port/
-for _ in $(seq 100); do  # nginx starting: poll its port, 10 s at most
-  python3 -c 'import socket,sys; s=socket.socket(); sys.exit(s.connect_ex(("127.0.0.1", int(sys.argv[1]))))' "$port" \
-    && break
-  sleep 0.1
-done
-
+# shellcheck source=bench/bench_nginx.sh
+source "$(dirname "$0")/bench_nginx.sh"
+start_bench_nginx "$work/nginx" "$srv"
 # ---------------------------------------------------------------- tools
 # Inputs for the tree-like sets: curl config and aria2c input files.
 for set in $sets; do

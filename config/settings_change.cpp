@@ -42,6 +42,7 @@ SettingsChange ApplyUserSettings(const UserSettings& proposed, UserSettings* cur
   const bool predlcSpeed = Take(proposed.predlcSpeed, &current->predlcSpeed);
   const bool predlcLimit = Take(proposed.predlcLimit, &current->predlcLimit);
   if (predlcSpeed || predlcLimit) change.predlcCapChanged = change.changed = true;
+  if (Take(proposed.downloadWhilePlaying, &current->downloadWhilePlaying)) change.changed = true;
   if (proposed.automaticStart != current->automaticStart) {
     ApplyAutostart(proposed.automaticStart, current, autostart);
     change.autoStartText = current->automaticStart ? "1" : "0";

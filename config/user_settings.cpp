@@ -16,6 +16,10 @@ bool UserSettings::Load(const std::string& file) {
   ReadJsonBool(root, "predlcLimit", &predlcLimit);
   ReadJsonInt(root, "predlcSpeed", &predlcSpeed);
   ReadJsonBool(root, "automaticStart", &automaticStart);
+  std::string playing;
+  if (ReadJsonString(root, kPlayingModeMember, &playing)) {
+    downloadWhilePlaying = PlayingModeFromText(playing).value_or(downloadWhilePlaying);
+  }
   return true;
 }
 
@@ -29,6 +33,7 @@ bool UserSettings::Save(const std::string& file) const {
   root["predlcLimit"] = predlcLimit;
   root["predlcSpeed"] = predlcSpeed;
   root["automaticStart"] = automaticStart;
+  root[kPlayingModeMember] = PlayingModeText(downloadWhilePlaying);
   return WriteJsonFileAtomic(file, root);
 }
 

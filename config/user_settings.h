@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/config_names.h"
+#include "config/playing_mode.h"
 
 namespace zrn {
 
@@ -18,16 +19,18 @@ struct UserSettings {
   bool predlcLimit = false;
   int predlcSpeed = kDefaultSpeedCap;  // KB/s
   bool automaticStart = false;
+  PlayingMode downloadWhilePlaying = kDefaultPlayingMode;
   std::string languageCode = "en";  // derived from languageType, never stored
 
   // Reads the settings file. False when it cannot be read, is not valid JSON
   // or its top level is not an object; then nothing changed. Otherwise each
   // member present with the expected type overwrites its field and any other
-  // member is ignored. `languageCode` is not touched.
+  // member is ignored ("downloadWhilePlaying" must name a mode).
+  // `languageCode` is not touched.
   [[nodiscard]] bool Load(const std::string& file);
 
-  // Writes all eight members (tab indentation, names in order), replacing the
-  // file atomically. False on failure; callers may ignore it.
+  // Writes all nine members (tab indentation, names in order), replacing the
+  // file atomically; the eight older members keep their bytes. False on failure; callers may ignore it.
   bool Save(const std::string& file) const;
 
   // Sets `languageType` and its code ("en" outside the table).

@@ -109,8 +109,12 @@ void Downloader::Initialize(const DownloaderConfig& config) {
   multi_.reset(curl_multi_init());
   curl_multi_setopt(multi_.get(), CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
   // A verified file ends the pump's network wait, so its requester hears of it at once.
-  verifier_ = std::make_unique<FileVerifier>(flushData_, [multi = multi_.get()] { curl_multi_wakeup(multi); });
-  saver_ = std::make_unique<ProgressSaver>(flushData_);
+  verifier_ = std::make_unique<FileVerifier>(
+      flushData_, [multi = multi_.get()] { curl_multi_wakeup(multi); }, &background_,
+      config.syncFileSystem ? config.syncFileSystem : [](int fd) { return ::syncfs(fd); });
+  saver_ = std::make_unique<ProgressSaver>(flushData_, &background_);
+  workerMembership_.emplace(&background_);
+  yield_ = std::make_unique<GameYield>(background_, config.gameRunning);
 
   running_ = true;
   paused_ = false;
@@ -132,6 +136,8 @@ void Downloader::Shutdown() {
   for (CURL* handle : idlePool_) curl_easy_cleanup(handle);
   idlePool_.clear();
   multi_.reset();  // closes the pooled connections
+  yield_.reset();
+  workerMembership_.reset();
 }
 
 bool Downloader::IsBusy() const {
@@ -213,6 +219,7 @@ void Downloader::Pump() {
   now_ = Tick();
   ApplyPendingSpeedCap();
   if (!running_) return;
+  YieldToGame();
   FinishVerified();
   if (waiting_.empty() && working_.empty()) return;
   // While transfers run, the pump waits on their sockets for the whole budget
@@ -230,7 +237,7 @@ void Downloader::Pump() {
     HandleDoneMessages();
     if (StartWaitingTasks() > 0) Perform();  // their requests go out now, not a tick later
     const auto left = deadline - std::chrono::steady_clock::now();
-    if (left <= std::chrono::steady_clock::duration::zero() || working_.empty() || paused_) return;
+    if (left <= std::chrono::steady_clock::duration::zero() || working_.empty() || paused_ || HeldForGame()) return;
     timeoutMs = static_cast<int>(std::min<int64_t>(
         kPollTimeoutMs, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
   }
@@ -264,7 +271,7 @@ size_t Downloader::StartWaitingTasks() {
   size_t started = 0;
   // Files waiting for their check hold their data in the page cache; a slow
   // disk must not let them pile up without bound.
-  while (running_ && !paused_ && !waiting_.empty() && working_.size() < kMaxWorking &&
+  while (running_ && !paused_ && !HeldForGame() && !waiting_.empty() && working_.size() < kMaxWorking &&
          verifying_.size() < kMaxVerifying) {
     TaskPtr task = std::move(waiting_.front());
     waiting_.pop_front();
@@ -283,6 +290,27 @@ size_t Downloader::StartWaitingTasks() {
     Finish(std::move(task), kCodeStartFailed, message, running_);
   }
   return started;
+}
+
+void Downloader::YieldToGame() {
+  if (!yield_) return;
+  yield_->Update(now_, settings_ != nullptr ? settings_->DownloadWhilePlaying() : kDefaultPlayingMode);
+  if (yield_->holding() && !working_.empty()) SendWorkingBack();
+}
+
+// A paused transfer would still run out its time-out during a long game:
+// the ranges stop instead, and start again from their next byte afterwards.
+void Downloader::SendWorkingBack() {
+  std::vector<TaskPtr> working;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    working.swap(working_);
+  }
+  for (auto task = working.rbegin(); task != working.rend(); ++task) {
+    (*task)->working = false;
+    Detach(**task);
+    waiting_.push_front(std::move(*task));
+  }
 }
 
 void Downloader::ApplyPendingSpeedCap() {
@@ -309,6 +337,7 @@ bool Downloader::Start(TransferTask& task) {
       return false;
     }
     task.fd.Reset(fd);
+    PrepareDigest(task);
     return AttachTask(task);
   } catch (const std::exception& error) {
     Detach(task);
@@ -685,11 +714,11 @@ Downloader::SegmentCheck Downloader::CheckSegment(TransferTask& task) {
 void Downloader::Verify(TaskPtr task) {
   const uint64_t ticket = ++nextTicket_;
   verifier_->Submit({.kind = FileVerifier::Job::Kind::kVerify, .ticket = ticket, .file = task->file,
-                     .md5 = task->md5, .end = 0});
+                     .md5 = task->md5, .end = 0, .digest = std::move(task->digest)});
   verifying_.emplace(ticket, std::move(task));
 }
 
-void Downloader::HashAhead(const TransferTask& task) {
+void Downloader::HashAhead(TransferTask& task) {
   const auto list = segments_.find(task.file);
   if (task.md5.empty() || list == segments_.end() || list->second.empty()) return;
   int32_t firstOpen = list->second.front().index;
@@ -697,12 +726,13 @@ void Downloader::HashAhead(const TransferTask& task) {
   const int64_t end = static_cast<int64_t>(firstOpen) * kSegmentLength;
   if (end <= 0) return;
   verifier_->Submit({.kind = FileVerifier::Job::Kind::kHashAhead, .ticket = 0, .file = task.file, .md5 = {},
-                     .end = end});
+                     .end = end, .digest = std::move(task.digest)});
 }
 
 void Downloader::ForgetHash(const std::string& file) {
   if (verifier_) {
-    verifier_->Submit({.kind = FileVerifier::Job::Kind::kForget, .ticket = 0, .file = file, .md5 = {}, .end = 0});
+    verifier_->Submit(
+        {.kind = FileVerifier::Job::Kind::kForget, .ticket = 0, .file = file, .md5 = {}, .end = 0, .digest = {}});
   }
 }
 
@@ -856,11 +886,27 @@ size_t Downloader::Receive(TransferTask& task, const char* data, size_t delivere
     // Stop here: the retry asks for the range from the first byte not on disk.
     return 0;
   }
+  DigestWritten(task, data + skipped, n, task.nextPosition);
   task.nextPosition += n;
   AddDownloaded(n);
   StartWriteback(task);
   FlushProgress(task);
   return skipped + static_cast<size_t>(n);
+}
+
+void Downloader::PrepareDigest(TransferTask& task) {
+  if (task.md5.empty() || task.segmentIndex != 0) return;
+  if (!task.digest) task.digest = std::make_unique<FileHash>();
+  // What is on disk before the range's next byte (a resumed file, or a
+  // retry after the digest was dropped) is read back once.
+  if (task.digest->hashed() > task.nextPosition || !task.digest->HashUpTo(task.file, task.nextPosition)) {
+    task.digest.reset();  // the check then reads the whole file
+  }
+}
+
+void Downloader::DigestWritten(TransferTask& task, const char* data, int64_t n, int64_t at) {
+  if (!task.digest) return;
+  if (task.digest->hashed() != at || !task.digest->Add(data, static_cast<size_t>(n))) task.digest.reset();
 }
 
 // Starts the disk writes of what arrived without waiting for them, a few MiB

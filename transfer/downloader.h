@@ -17,12 +17,15 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "transfer/background_threads.h"
 #include "transfer/curl_handles.h"
 #include "transfer/downloader_config.h"
 #include "transfer/file_verifier.h"
+#include "transfer/game_yield.h"
 #include "transfer/progress_saver.h"
 #include "transfer/segment_plan.h"
 #include "transfer/tls_options.h"
@@ -156,6 +159,11 @@ class Downloader {
   [[nodiscard]] const std::string& tracePath() const { return trace_.path(); }
   [[nodiscard]] size_t workingCount() const;
   [[nodiscard]] size_t waitingCount() const { return waiting_.size(); }
+  // The threads that move, write and hash bytes; in the background while the
+  // game runs (unless the player chose full speed).
+  [[nodiscard]] const BackgroundThreads& backgroundThreads() const { return background_; }
+  // Transfers wait for the game to end (the player chose to pause).
+  [[nodiscard]] bool HeldForGame() const { return yield_ && yield_->holding(); }
   // The engine's tick of the current pass (milliseconds, modulo 2^31 - 1).
   [[nodiscard]] uint32_t now() const { return now_; }
 
@@ -177,6 +185,10 @@ class Downloader {
   void HandleDoneMessages();
   size_t StartWaitingTasks();
   void ApplyPendingSpeedCap();
+  // Looks whether the game runs and yields to it by the player's choice.
+  void YieldToGame();
+  // Running transfers go back to the front of the queue while the game holds them.
+  void SendWorkingBack();
 
   [[nodiscard]] bool Start(TransferTask& task);
   [[nodiscard]] bool AttachTask(TransferTask& task);
@@ -214,7 +226,7 @@ class Downloader {
   void FinishVerified();
   // Lets the verifier hash the front of the task's file that no range will
   // write again (up to the first range still registered).
-  void HashAhead(const TransferTask& task);
+  void HashAhead(TransferTask& task);
   // The verifier drops what it hashed of `file` (it starts over or is dropped).
   void ForgetHash(const std::string& file);
   void RestartFile(TaskPtr task);
@@ -230,6 +242,10 @@ class Downloader {
   // Whether the file has unfinished ranges in the registry besides the task's.
   [[nodiscard]] bool HasOtherRanges(const TransferTask& task) const;
   void StartWriteback(TransferTask& task);
+  // The first range of a file digests its bytes as they are written; a
+  // resumed one first digests what is already on disk.
+  void PrepareDigest(TransferTask& task);
+  static void DigestWritten(TransferTask& task, const char* data, int64_t n, int64_t at);
   // Has the range's progress flushed and saved at most once a second and at
   // its end.
   void FlushProgress(TransferTask& task);
@@ -292,6 +308,10 @@ class Downloader {
   TransferTelemetry* telemetry_ = nullptr;
   std::function<uint32_t()> tickSource_;
   std::function<int(int)> flushData_;
+  // Outlives the verifier's and saver's threads, which are members of it.
+  BackgroundThreads background_;
+  std::optional<BackgroundThreads::Membership> workerMembership_;  // the worker, between Initialize and Shutdown
+  std::unique_ptr<GameYield> yield_;
   std::unique_ptr<FileVerifier> verifier_;  // between Initialize and Shutdown; before multi_ goes
   std::unique_ptr<ProgressSaver> saver_;     // between Initialize and Shutdown
   // A cap set by ApplySpeedLimit, applied by the worker at its next pass (-1: none).

@@ -34,6 +34,15 @@ struct DownloaderConfig {
   // errno otherwise); empty means fdatasync. Called on the progress saver's
   // thread and, for finished files, on the verifier's threads. Tests watch or fail it here.
   std::function<int(int fd)> flushData;
+
+  // Makes everything written to a descriptor's file system durable (0 on
+  // success); empty means syncfs. The verifier uses it for a batch of many
+  // finished files on one file system instead of a flush of each.
+  std::function<int(int fd)> syncFileSystem;
+
+  // Whether the game runs right now (asked about once a second while
+  // transfers run); empty: it never does.
+  std::function<bool()> gameRunning;
 };
 
 }  // namespace zrn

@@ -27,6 +27,12 @@ bool FileHash::HashUpTo(const std::string& file, int64_t end) {
   return !broken_;
 }
 
+bool FileHash::Add(const char* data, size_t size) {
+  if (broken_ || EVP_DigestUpdate(context_.get(), data, size) != 1) broken_ = true;
+  if (!broken_) hashed_ += static_cast<int64_t>(size);
+  return !broken_;
+}
+
 std::string FileHash::Finish(const std::string& file) {
   if (broken_ || !Read(file, -1)) return "";
   unsigned char digest[EVP_MAX_MD_SIZE];

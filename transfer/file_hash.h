@@ -20,6 +20,9 @@ class FileHash {
   // (exclusive). False when the file cannot be read that far; the hash is
   // then unusable.
   [[nodiscard]] bool HashUpTo(const std::string& file, int64_t end);
+  // Hashes bytes that follow what was hashed so far (they were just written
+  // at `hashed()`). False when the digest fails; the hash is then unusable.
+  [[nodiscard]] bool Add(const char* data, size_t size);
   // Hashes the rest of the file to its end and gives the digest (32 lower-case
   // hex digits), or empty when the file cannot be read.
   [[nodiscard]] std::string Finish(const std::string& file);

@@ -5,8 +5,8 @@
 
 namespace zrn {
 
-ParallelFlusher::ParallelFlusher(std::function<int(int)> flush, size_t threads)
-    : flush_(std::move(flush)), threads_(std::max<size_t>(threads, 1)) {}
+ParallelFlusher::ParallelFlusher(std::function<int(int)> flush, size_t threads, BackgroundThreads* background)
+    : flush_(std::move(flush)), threads_(std::max<size_t>(threads, 1)), background_(background) {}
 
 ParallelFlusher::~ParallelFlusher() {
   {
@@ -41,6 +41,7 @@ void ParallelFlusher::FlushAll(const std::vector<platform::UniqueFd>& files) {
 }
 
 void ParallelFlusher::HelperLoop(uint64_t seen) {
+  const BackgroundThreads::Membership member(background_);
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
     batchReady_.wait(lock, [this, &seen] { return stopping_ || generation_ != seen; });

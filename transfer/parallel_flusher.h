@@ -15,14 +15,16 @@
 #include <vector>
 
 #include "platform/unique_fd.h"
+#include "transfer/background_threads.h"
 
 namespace zrn {
 
 class ParallelFlusher {
  public:
   // `flush` makes a descriptor's data durable (fdatasync); up to `threads`
-  // run it at once, the caller's thread being one of them.
-  ParallelFlusher(std::function<int(int)> flush, size_t threads);
+  // run it at once, the caller's thread being one of them. The helpers join
+  // `background` (may be null) while they live.
+  ParallelFlusher(std::function<int(int)> flush, size_t threads, BackgroundThreads* background = nullptr);
   ~ParallelFlusher();
   ParallelFlusher(const ParallelFlusher&) = delete;
   ParallelFlusher& operator=(const ParallelFlusher&) = delete;
@@ -39,6 +41,7 @@ class ParallelFlusher {
 
   std::function<int(int)> flush_;
   size_t threads_;
+  BackgroundThreads* background_;
   std::mutex mutex_;
   std::condition_variable batchReady_;
   std::condition_variable helperDone_;

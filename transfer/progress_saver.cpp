@@ -7,7 +7,8 @@
 
 namespace zrn {
 
-ProgressSaver::ProgressSaver(std::function<int(int)> flush) : flush_(std::move(flush)) {}
+ProgressSaver::ProgressSaver(std::function<int(int)> flush, BackgroundThreads* background)
+    : flush_(std::move(flush)), background_(background) {}
 
 ProgressSaver::~ProgressSaver() {
   {
@@ -45,6 +46,7 @@ void ProgressSaver::SettleAll() {
 }
 
 void ProgressSaver::Run() {
+  const BackgroundThreads::Membership member(background_);
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
     changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/unique_fd.h"
+#include "transfer/background_threads.h"
 #include "transfer/segment_plan.h"
 
 namespace zrn {
@@ -32,8 +33,9 @@ class ProgressSaver {
   };
 
   // `flush` makes a descriptor's data durable (fdatasync) and answers 0 on
-  // success; it runs on the saver's thread.
-  explicit ProgressSaver(std::function<int(int)> flush);
+  // success; it runs on the saver's thread, which joins `background` (may be
+  // null) while it lives.
+  explicit ProgressSaver(std::function<int(int)> flush, BackgroundThreads* background = nullptr);
   // Finishes the jobs already submitted.
   ~ProgressSaver();
   ProgressSaver(const ProgressSaver&) = delete;
@@ -55,6 +57,7 @@ class ProgressSaver {
   void Save(const Job& job) const;
 
   std::function<int(int)> flush_;
+  BackgroundThreads* background_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Job> jobs_;     // guarded by mutex_

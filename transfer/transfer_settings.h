@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "config/playing_mode.h"
+
 namespace zrn {
 
 struct SpeedLimit {
@@ -21,6 +23,8 @@ class TransferSettings {
   [[nodiscard]] virtual SpeedLimit SpeedLimitFor(int32_t mode) const = 0;
   // The gate value "UseWebExtraParam": file addresses get "?t=<tick>".
   [[nodiscard]] virtual bool UseWebExtraParam() const = 0;
+  // What transfers do while the game runs ("downloadWhilePlaying").
+  [[nodiscard]] virtual PlayingMode DownloadWhilePlaying() const { return kDefaultPlayingMode; }
 };
 
 }  // namespace zrn

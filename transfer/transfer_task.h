@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/unique_fd.h"
+#include "transfer/file_hash.h"
 
 namespace zrn {
 
@@ -56,6 +57,9 @@ struct TransferTask {
   // A task without a range that checks a resumed file which may already be
   // whole: the bytes its resume file counted present; -1 for a range.
   int64_t resumedBytes = -1;
+  // The file's MD5 so far, fed as bytes are written: only the first range of
+  // a file arrives in file order, so only it has one.
+  std::unique_ptr<FileHash> digest;
 };
 
 }  // namespace zrn

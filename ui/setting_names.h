@@ -43,6 +43,9 @@ inline constexpr char kCtlSpeed[] = "text_speed";
 inline constexpr char kCtlPredlcNoLimit[] = "predlc_option_nolimit_speed";
 inline constexpr char kCtlPredlcLimit[] = "predlc_option_limit_speed";
 inline constexpr char kCtlPredlcSpeed[] = "predlc_text_speed";
+inline constexpr char kCtlPlayingFullSpeed[] = "option_playing_full";
+inline constexpr char kCtlPlayingBackground[] = "option_playing_background";
+inline constexpr char kCtlPlayingPause[] = "option_playing_pause";
 
 // Resources page.
 inline constexpr char kCtlLocalTip[] = "local_tip";

@@ -25,6 +25,7 @@ void TabPageNormal::InitPage(const std::string& pageName, SettingForm* form) {
   if (Control* tip = FindControl(kCtlSpeedTip)) tip->SetToolTipTextId(kTextDownloadLimitTip);
   if (Control* tip = FindControl(kCtlPredlcSpeedTip)) tip->SetToolTipTextId(kTextPredlcLimitTip);
   InitStartAndClose();
+  InitDownloadWhilePlaying();
   UserSettings& copy = form->settingsCopy();
   (void)download_.Bind(*this, {kCtlNoLimit, kCtlLimit, kCtlSpeed}, &copy.downloadLimit, &copy.downloadSpeed);
   (void)predlc_.Bind(*this, {kCtlPredlcNoLimit, kCtlPredlcLimit, kCtlPredlcSpeed}, &copy.predlcLimit,
@@ -91,6 +92,25 @@ void TabPageNormal::Refresh() {
   auto* tray = FindIn<kit::ui::Option>(kCtlOptionTray);
   if (tray == nullptr || form() == nullptr) return;
   tray->SetTextId(form()->settingHost().TrayAvailable() ? kTextOptionTray : kTextOptionMinimizeNoTray, true);
+}
+
+void TabPageNormal::InitDownloadWhilePlaying() {
+  const struct {
+    const char* name;
+    PlayingMode mode;
+  } choices[] = {{kCtlPlayingFullSpeed, PlayingMode::kFullSpeed},
+                 {kCtlPlayingBackground, PlayingMode::kBackground},
+                 {kCtlPlayingPause, PlayingMode::kPause}};
+  const PlayingMode current = form()->settingsCopy().downloadWhilePlaying;
+  for (const auto& choice : choices) {
+    auto* option = FindIn<kit::ui::Option>(choice.name);
+    if (option == nullptr) continue;
+    option->Selected(choice.mode == current, false);
+    option->AttachEvent(EventType::kSelect, [this, mode = choice.mode](const EventArgs&) {
+      if (UserSettings* copy = settingsCopy()) copy->downloadWhilePlaying = mode;
+      return true;
+    });
+  }
 }
 
 void TabPageNormal::Leave() {

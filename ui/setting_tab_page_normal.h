@@ -1,5 +1,6 @@
 // The general settings page: language, start with the desktop session,
-// close behaviour and the two speed caps. Edits only the settings window's
+// close behaviour, the two speed caps and what downloads do while the game
+// runs. Edits only the settings window's
 // copy; nothing is applied before the player confirms. UI thread.
 #pragma once
 
@@ -20,6 +21,7 @@ class TabPageNormal : public TabPage {
  private:
   void InitLanguages();
   void InitStartAndClose();
+  void InitDownloadWhilePlaying();
 
   kit::ui::Combo* languages_ = nullptr;
   SpeedGroup download_;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "app/worker_tick.h"
@@ -16,7 +17,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: zrn-dlbench get --base <url> --list <file> --out <folder> [--ca <pem>] [--tick-us <n>]\n"
-    "                       [--timeout <seconds>] [--skip-fdatasync]\n"
+    "                       [--timeout <seconds>] [--skip-fdatasync] [--cap <KB/s>]\n"
+    "                       [--playing fullSpeed|background|pause]\n"
     "       zrn-dlbench md5 <file>...\n";
 
 // "--name value" options of `get`, each given at most once, and its switches.
@@ -26,7 +28,8 @@ struct GetOptions {
 };
 
 bool ParseGet(const std::vector<std::string>& words, GetOptions* options, std::string* error) {
-  static const std::set<std::string> kValued = {"--base", "--list", "--out", "--ca", "--tick-us", "--timeout"};
+  static const std::set<std::string> kValued = {"--base", "--list", "--out", "--ca", "--tick-us", "--timeout",
+                                               "--cap", "--playing"};
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (word == "--skip-fdatasync") {
@@ -78,6 +81,17 @@ int RunGet(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     err << "--tick-us and --timeout take a whole number (timeout above 0)\n";
     return 2;
   }
+  long long cap = 0;
+  if (options.values.count("--cap") != 0 && !ParseCount(options.values["--cap"], &cap)) {
+    err << "--cap takes a whole number of KB/s\n";
+    return 2;
+  }
+  std::optional<PlayingMode> playing = kDefaultPlayingMode;
+  if (options.values.count("--playing") != 0) playing = PlayingModeFromText(options.values["--playing"]);
+  if (!playing) {
+    err << "--playing takes fullSpeed, background or pause\n";
+    return 2;
+  }
   std::string base = options.values["--base"];
   if (base.rfind("https://", 0) != 0 && base.rfind("http://", 0) != 0) {
     err << "--base must be an http(s) address\n";
@@ -90,7 +104,8 @@ int RunGet(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     return 2;
   }
   SyncProbe::SetSkip(options.skipSync);
-  DownloadRun run({base, options.values["--ca"], options.values["--out"], tick, static_cast<int>(timeout)});
+  DownloadRun run({base, options.values["--ca"], options.values["--out"], tick, static_cast<int>(timeout),
+                   static_cast<int>(cap), *playing});
   const RunResult result = run.Run(list);
   const SyncTotals sync = SyncProbe::Totals();
 

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "app/misc_thread.h"
+#include "states/game_process.h"
 #include "transfer/downloader.h"
 #include "transfer/transfer_names.h"
 
@@ -15,11 +16,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// No speed cap, no extra query: the engine at full speed.
-class UncappedSettings : public TransferSettings {
+// The player's cap for every mode and choice while playing; no extra query.
+class BenchSettings : public TransferSettings {
  public:
-  SpeedLimit SpeedLimitFor(int32_t) const override { return {}; }
+  BenchSettings(int capKilobytes, PlayingMode playing) : capKilobytes_(capKilobytes), playing_(playing) {}
+  SpeedLimit SpeedLimitFor(int32_t) const override { return {capKilobytes_ > 0, capKilobytes_}; }
   bool UseWebExtraParam() const override { return false; }
+  PlayingMode DownloadWhilePlaying() const override { return playing_; }
+
+ private:
+  int capKilobytes_;
+  PlayingMode playing_;
 };
 
 // Stands in for the main window: counts the progress messages.
@@ -45,7 +52,7 @@ struct Shared {
 
 RunResult DownloadRun::Run(const DownloadList& list) {
   Downloader downloader;
-  UncappedSettings settings;
+  BenchSettings settings(options_.capKilobytes, options_.playing);
   CountingUi ui;
   Shared shared;
   const int64_t expected = static_cast<int64_t>(list.files().size());
@@ -71,6 +78,7 @@ RunResult DownloadRun::Run(const DownloadList& list) {
     config.caFile = options_.caFile;
     config.ui = &ui;
     config.settings = &settings;
+    config.gameRunning = [] { return states::IsGameRunning(); };
     downloader.Initialize(config);
     downloader.SetMirrors({options_.baseUrl});
     downloader.SetTotalBytes(list.totalBytes());

@@ -1,7 +1,9 @@
 // One benchmark download through the launcher's own machinery: a Downloader
 // on the worker thread (MiscThread, kit thread 1) pumped by the worker tick,
 // every listed file queued at once as a segmented DownloadFile with its MD5,
-// no speed cap, speed samples fed back as the download state does. Created
+// the player's cap and "download while playing" choice (by default no cap,
+// in the background while a game runs), speed samples fed back as the
+// download state does. Created
 // and run on the main thread; the engine lives on the worker.
 #pragma once
 
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "config/playing_mode.h"
 #include "kit/base/task.h"
 #include "tools/dlbench/download_list.h"
 
@@ -20,6 +23,8 @@ struct RunOptions {
   std::string outFolder;    // files land at <outFolder>/<path>
   kit::Micros tickPeriod;   // worker tick period while busy (the launcher's: 2000)
   int timeoutSeconds = 600; // the run gives up after this
+  int capKilobytes = 0;     // the player's speed cap in KB/s (0: none)
+  PlayingMode playing = kDefaultPlayingMode;  // while a game holds its instance lock
 };
 
 struct FileFailure {

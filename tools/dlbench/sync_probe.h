@@ -1,5 +1,5 @@
-// Counts and times the transfer engine's fdatasync calls (the executable is
-// linked with --wrap=fdatasync), and can leave them out so a run shows what
+// Counts and times the transfer engine's flushes, fdatasync and syncfs (the
+// executable is linked with --wrap for both), and can leave them out so a run shows what
 // the flushes cost. Calls come from the worker thread; totals are read after
 // the run from any thread.
 #pragma once

@@ -233,6 +233,21 @@ TEST_F(SettingsTest, CloseOptionNamesMinimisingWithoutATrayHost) {
   EXPECT_EQ(tray->textId(), "STRING_SHUT_OPTION_MINIMIZE_NO_TRAY");
 }
 
+TEST_F(SettingsTest, DownloadWhilePlayingShowsTheStoredChoiceAndTheClickedOneIsConfirmed) {
+  fake_.current.downloadWhilePlaying = PlayingMode::kBackground;
+  ASSERT_NE(Open(), nullptr);
+  EXPECT_TRUE(form_->Find<kit::ui::Option>("option_playing_background")->IsSelected());
+  EXPECT_FALSE(form_->Find<kit::ui::Option>("option_playing_pause")->IsSelected());
+  ScrollIntoView("option_playing_pause");
+  ASSERT_TRUE(input_->Click("option_playing_pause"));
+  EXPECT_FALSE(form_->Find<kit::ui::Option>("option_playing_background")->IsSelected());
+  ScrollIntoView("option_playing_full");
+  ASSERT_TRUE(input_->Click("option_playing_full"));
+  ASSERT_TRUE(input_->Click("btn_confirm"));
+  ASSERT_EQ(fake_.applied.size(), 1u);
+  EXPECT_EQ(fake_.applied[0].downloadWhilePlaying, PlayingMode::kFullSpeed);
+}
+
 TEST_F(SettingsTest, RussianUsesTheSmallerButtonFont) {
   for (int language : {kRussian, kEnglish}) {
     fake_.current.languageType = language;

@@ -57,6 +57,17 @@ TEST_F(SettingsChangeTest, CloseOptionAloneGivesOnlyTheCloseText) {
   EXPECT_EQ(Apply(proposed).closeText, "2");
 }
 
+TEST_F(SettingsChangeTest, DownloadWhilePlayingIsSavedWithoutOtherReports) {
+  UserSettings proposed = current_;
+  proposed.downloadWhilePlaying = PlayingMode::kPause;
+  const SettingsChange change = Apply(proposed);
+  EXPECT_TRUE(change.changed);
+  EXPECT_FALSE(change.languageChanged || change.downloadCapChanged || change.predlcCapChanged);
+  EXPECT_EQ(change.closeText, "");
+  EXPECT_EQ(current_.downloadWhilePlaying, PlayingMode::kPause);
+  EXPECT_EQ(Stored().downloadWhilePlaying, PlayingMode::kPause);
+}
+
 TEST_F(SettingsChangeTest, LanguageChangeDerivesTheCode) {
   UserSettings proposed = current_;
   proposed.languageType = 10;

@@ -48,7 +48,8 @@ TEST_F(SettingsStartupTest, FirstStartWritesDefaultsFromTheLocale) {
   for (const char* flag : {"closeToHide", "downloadLimit", "predlcLimit", "automaticStart"}) {
     EXPECT_TRUE(stored[flag].isBool() && !stored[flag].asBool()) << flag;
   }
-  EXPECT_EQ(stored.size(), 8u);
+  EXPECT_EQ(stored["downloadWhilePlaying"].asString(), "background");
+  EXPECT_EQ(stored.size(), 9u);
 
   const Json::Value log = ReadJson("Log.json");
   EXPECT_TRUE(log["firstInstall"].asBool());
@@ -61,6 +62,37 @@ TEST_F(SettingsStartupTest, FilesAreTabIndentedWithMembersInNameOrder) {
   Run();
   const std::string text = folder_.ReadFile("save/EnvConfig.json");
   EXPECT_EQ(text.rfind("{\n\t\"automaticStart\" : false,\n\t\"closeToHide\"", 0), 0u) << text;
+}
+
+TEST_F(SettingsStartupTest, DownloadWhilePlayingSitsBetweenTheOlderMembersWithoutChangingThem) {
+  settings_.gamePath = "/games/zr";
+  settings_.downloadWhilePlaying = PlayingMode::kPause;
+  ASSERT_TRUE(settings_.Save(folder_.Join("EnvConfig.json")));
+  EXPECT_EQ(folder_.ReadFile("EnvConfig.json"),
+            "{\n\t\"automaticStart\" : false,\n\t\"closeToHide\" : false,\n\t\"downloadLimit\" : false,\n"
+            "\t\"downloadSpeed\" : 4096,\n\t\"downloadWhilePlaying\" : \"pause\",\n\t\"gamePath\" : \"/games/zr\",\n"
+            "\t\"languageType\" : 0,\n\t\"predlcLimit\" : false,\n\t\"predlcSpeed\" : 4096\n}");
+}
+
+TEST_F(SettingsStartupTest, DownloadWhilePlayingIsReadByName) {
+  struct Case {
+    const char* member;
+    PlayingMode expected;
+  };
+  const Case cases[] = {
+      {R"("fullSpeed")", PlayingMode::kFullSpeed},   {R"("background")", PlayingMode::kBackground},
+      {R"("pause")", PlayingMode::kPause},           {R"("Pause")", PlayingMode::kFullSpeed},
+      {"2", PlayingMode::kFullSpeed},                {"null", PlayingMode::kFullSpeed},
+  };
+  for (const Case& c : cases) {
+    folder_.WriteFile("EnvConfig.json", std::string(R"({"downloadWhilePlaying": )") + c.member + "}");
+    UserSettings read;
+    read.downloadWhilePlaying = PlayingMode::kFullSpeed;  // what an unusable member leaves
+    ASSERT_TRUE(read.Load(folder_.Join("EnvConfig.json"))) << c.member;
+    EXPECT_EQ(read.downloadWhilePlaying, c.expected) << c.member;
+  }
+  UserSettings fresh;
+  EXPECT_EQ(fresh.downloadWhilePlaying, PlayingMode::kBackground);
 }
 
 TEST_F(SettingsStartupTest, GameNextToTheLauncherIsTheDefaultGameFolder) {
