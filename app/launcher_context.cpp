@@ -166,8 +166,9 @@ kit::Micros LauncherContext::NextTickDue() {
   return due;
 }
 
+// Runs on the primary thread once the UI loop has ended and the worker has
+// stopped, so neither thread id is registered any more.
 void LauncherContext::AfterWorker() {
-  ZRN_ASSERT_ON_THREAD(kit::kThreadUi);
   const bool pending = data_.launcherExeUpdatePending || data_.browserUpdatePending || data_.fontUpdatePending;
   // One replace run handles the hand-over lists, whoever asked for it.
   if (restartRequested_) {

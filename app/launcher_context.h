@@ -105,7 +105,8 @@ class LauncherContext : public states::StateHost,
   void LoadPublisherKeys();
   void Tick();
   [[nodiscard]] kit::Micros NextTickDue();
-  // UI thread, after the worker stopped: the replace run of a pending launcher update.
+  // Primary thread, after the UI loop and the worker stopped: the replace run
+  // of a pending launcher update.
   void AfterWorker();
 
   // UI thread: the main window and what it answers; a handle of 0 forgets it.

@@ -136,8 +136,12 @@ make_launcher_files() {
 make_signing_key() {
   [[ -f "$dir/keys/publisher_private.pem" && -s "$dir/keys/public.b64" ]] && return 0
   rm -rf "$dir/keys"
-  "$bin/zrn-publish" keygen --out "$dir/keys" | sed -n 's/^public key for .*: //p' >"$dir/keys/public.b64"
-  [[ -s "$dir/keys/public.b64" ]] || die "zrn-publish keygen printed no public key"
+  # The folder exists only once keygen has made it, so the key is read first.
+  local public
+  public=$("$bin/zrn-publish" keygen --out "$dir/keys" | sed -n 's/^public key for .*: //p') ||
+    die "zrn-publish keygen failed"
+  [[ -n "$public" ]] || die "zrn-publish keygen printed no public key"
+  echo "$public" >"$dir/keys/public.b64"
   note "publisher key made in $dir/keys"
 }
 

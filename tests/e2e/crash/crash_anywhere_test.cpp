@@ -98,6 +98,7 @@ class CrashAnywhere : public ::testing::Test {
     settings["GateURLs"].append(nginx_->BaseUrl() + "gate/");
     settings["CaFile"] = nginx_->caFile();
     settings["TrackURL"] = collector_.BaseUrl() + "track";
+    settings["AllowPlainHttp"] = true;  // the collector stand-in speaks plain http
     ASSERT_TRUE(WriteWholeFile(launcher_ + "/save/setting.json", JsonToText(settings)));
     std::vector<JobFile> files;
     const std::string base = std::string("/game/") + kNew + "/";

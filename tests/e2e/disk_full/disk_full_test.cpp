@@ -116,6 +116,7 @@ class DiskFull : public ::testing::Test {
     settings["GateURLs"].append(nginx_->BaseUrl() + "gate/");
     settings["CaFile"] = nginx_->caFile();
     settings["TrackURL"] = collector_.BaseUrl() + "track";
+    settings["AllowPlainHttp"] = true;  // the collector stand-in speaks plain http
     ASSERT_TRUE(WriteWholeFile(launcher_ + "/save/setting.json", JsonToText(settings)));
     Json::Value env(Json::objectValue);
     env["gamePath"] = game;

@@ -113,6 +113,7 @@ class PreDownloadCrash : public ::testing::Test {
     settings["GateURLs"].append(nginx_->BaseUrl() + "gate/");
     settings["CaFile"] = nginx_->caFile();
     settings["TrackURL"] = collector_.BaseUrl() + "track";
+    settings["AllowPlainHttp"] = true;  // the collector stand-in speaks plain http
     ASSERT_TRUE(WriteWholeFile(launcher_ + "/save/setting.json", JsonToText(settings)));
     Json::Value environment(Json::objectValue);
     environment["gamePath"] = game_;
