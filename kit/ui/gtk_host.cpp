@@ -31,10 +31,7 @@ GtkHost::~GtkHost() {
 }
 
 bool GtkHost::TryInit(const std::string& applicationId) {
-  if (!applicationId.empty()) {
-    g_set_prgname(applicationId.c_str());
-    gdk_set_program_class(applicationId.c_str());
-  }
+  if (!applicationId.empty()) g_set_prgname(applicationId.c_str());
   // WebKit's memory pressure monitor reads /proc byte by byte every few
   // seconds in this process and its web processes, the bulk of the idle
   // launcher's CPU; a shown activity page has no use for it. Set before any
@@ -42,6 +39,9 @@ bool GtkHost::TryInit(const std::string& applicationId) {
   setenv(kWebKitNoPressureMonitor, "1", 0);
   StartupTrace::Mark("gtk init");
   const bool ok = gtk_init_check(nullptr, nullptr);
+  // Set after the init, which makes the class from the program name with a
+  // capital first letter; the desktop entry's StartupWMClass is lower-case.
+  if (ok && !applicationId.empty()) gdk_set_program_class(applicationId.c_str());
   StartupTrace::Mark("gtk ready");
   return ok;
 }

@@ -17,6 +17,8 @@ UiTestLoop::UiTestLoop() : loop_(std::make_unique<kit::PlainMessageLoop>()) {
 
 UiTestLoop::~UiTestLoop() { kit::ThreadManager::UnregisterThread(kit::kThreadUi); }
 
+void UiTestLoop::ActAsUiThread() { kit::ThreadManager::RegisterThread(kit::kThreadUi, loop_.get()); }
+
 bool UiTestLoop::RunUntil(const std::function<bool()>& done) {
   const kit::Micros deadline = kit::NowMicros() + kLimit;
   bool met = false;

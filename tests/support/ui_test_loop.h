@@ -21,6 +21,8 @@ class UiTestLoop {
   bool RunUntil(const std::function<bool()>& done);
   // Runs the tasks already posted and those they post in turn.
   void Drain();
+  // Makes this thread the UI thread again after it played another kit thread.
+  void ActAsUiThread();
 
  private:
   std::unique_ptr<kit::PlainMessageLoop> loop_;

@@ -274,6 +274,9 @@ TEST_F(DialogsTest, SetupPathComposesSavesAndReportsUnreadableSpace) {
   Top("MsgBox")->Close();
   Drain();
 
+  // The clicked "change" button holds the focus, and Enter would press it;
+  // with no button focused Enter confirms the folder.
+  form->SetFocus(nullptr);
   InputSimulator(*form).Press(Key::kReturn);
   Drain();
   EXPECT_EQ(answers, std::vector<int>{1});

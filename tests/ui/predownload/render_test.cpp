@@ -70,7 +70,8 @@ TEST_F(RenderTest, OfferAndFinishedPagesAndTheConfirmationWindow) {
   Pixels shot(*form, "predlc_form");
   EXPECT_LT(shot.Brightness(form->size().width / 2, 20), 3 * 40) << "dark title strip";
   EXPECT_LT(shot.Brightness(20, form->size().height / 2), 3 * 40) << "dark body";
-  EXPECT_TRUE(shot.Goldish(form->size().width - 32 - 70, form->size().height - 36)) << "gold confirm button";
+  // Sampled right of the caption, which a wider font may stretch.
+  EXPECT_TRUE(shot.Goldish(form->size().width - 42, form->size().height - 36)) << "gold confirm button";
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ class ContextHostTest : public SettingsTest {
     options.localeLanguage = [] { return 0; };
     home_.WriteFile("launcher/.keep", "");
     context_.Init(options);
+    // This one thread plays both sides: the UI thread, but for running the
+    // worker's tasks.
+    loop_.ActAsUiThread();
   }
   ~ContextHostTest() override { kit::ThreadManager::UnregisterThread(kit::kThreadWorker); }
 
@@ -45,7 +48,9 @@ class ContextHostTest : public SettingsTest {
   // Runs what the UI posted to the worker, on this thread.
   void RunWorkerTasks() {
     worker_.PostTask([&] { worker_.Quit(); });
+    kit::ThreadManager::RegisterThread(kit::kThreadWorker, &worker_);
     worker_.Run();
+    loop_.ActAsUiThread();
   }
   std::string AutostartFile() const { return home_.ReadFile("config/autostart/ZRNLauncher.desktop"); }
 

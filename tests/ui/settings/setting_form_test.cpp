@@ -193,8 +193,11 @@ TEST_F(SettingsTest, CloseAndStartChoicesReachTheConfirmedCopy) {
 }
 
 // Tab walks the settings window's controls: the general page's choices, the
-// speed field, and on to the window's buttons, then around again.
+// speed fields, and on to the window's buttons, then around again.
 TEST_F(SettingsTest, TabMovesThroughTheControlsInLayoutOrder) {
+  // The speed fields take the focus only while their caps are on.
+  fake_.current.downloadLimit = true;
+  fake_.current.predlcLimit = true;
   ASSERT_NE(Open(), nullptr);
   form_->EnsureLayout();
   std::vector<std::string> order;
@@ -211,7 +214,9 @@ TEST_F(SettingsTest, TabMovesThroughTheControlsInLayoutOrder) {
   ASSERT_LT(at("checkbox_start"), static_cast<long>(order.size()));
   EXPECT_LT(at("checkbox_start"), at("option_trayicon"));
   EXPECT_LT(at("option_trayicon"), at("text_speed"));
-  EXPECT_LT(at("text_speed"), at("predlc_text_speed"));
+  std::string walked;
+  for (const std::string& name : order) walked += name + " ";
+  EXPECT_LT(at("text_speed"), at("predlc_text_speed")) << walked;
   EXPECT_LT(at("predlc_text_speed"), static_cast<long>(order.size())) << "the focus never reached the second speed field";
   EXPECT_LT(at("btn_confirm"), static_cast<long>(order.size())) << "the focus never reached the confirm button";
 }
