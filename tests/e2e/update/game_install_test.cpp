@@ -47,6 +47,7 @@ class GameInstall : public ::testing::Test {
       (void)platform::WaitProcess(pid, 5000);
     }
     EndStartedGame();
+    EndProgramsUnder(home_.path());
   }
 
   void Publish() {

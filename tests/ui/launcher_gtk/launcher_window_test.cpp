@@ -62,6 +62,7 @@ class LauncherWindow : public ::testing::Test {
       (void)platform::WaitProcess(launcher_pid_, 5000);
     }
     EndStartedGame();
+    EndProgramsUnder(home_.path());
   }
 
   // The fake game and one data file, published as `version`.
