@@ -146,6 +146,22 @@ bool IsConfinedRelativePath(const std::string& relative) {
   return true;
 }
 
+std::string PrintableName(const std::string& name) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  shown.reserve(name.size());
+  for (unsigned char c : name) {
+    if (c >= 0x20 && c != 0x7f) {
+      shown += static_cast<char>(c);
+      continue;
+    }
+    shown += "\\x";
+    shown += kHex[c >> 4];
+    shown += kHex[c & 0xf];
+  }
+  return shown;
+}
+
 namespace {
 
 // Whether every existing part of `relative` below `root` is reached without

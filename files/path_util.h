@@ -53,6 +53,10 @@ inline constexpr size_t kMaxPathBytes = 4095;
 // Names from servers and step lists pass here before they touch the disk.
 [[nodiscard]] bool IsConfinedRelativePath(const std::string& relative);
 
+// `name` as an error text may show it: control bytes and DEL become "\xNN",
+// so a hostile name can neither break a log line nor hide its own content.
+[[nodiscard]] std::string PrintableName(const std::string& name);
+
 // root + "/" + relative, when `relative` is confined and no existing part of
 // it below `root` (folders on the way and the file itself) is a symbolic
 // link. False otherwise.

@@ -31,7 +31,7 @@ std::string CheckVersionState::MapError() {
   // game map must not stage files the launcher takes as its own.
   std::string name = FirstUnsafeName(data().Map(files_.updateKey));
   if (name.empty() && gameMode()) name = FirstReservedName(data().Map(files_.remoteKey));
-  if (!name.empty()) return kUnsafeName + name;
+  if (!name.empty()) return kUnsafeName + PrintableName(name);
   // An entry without an MD5 could never be verified.
   name = FirstEntryWithoutMd5(data().Map(files_.remoteKey));
   if (!name.empty()) return kEntryWithoutMd5 + name;

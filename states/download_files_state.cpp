@@ -36,7 +36,7 @@ void DownloadFilesState::Enter(State* /*previous*/) {
   int64_t total = 0;
   for (const auto& [name, entry] : data().Map(files_.updateKey)) {
     if (!Fetch(name, entry, preFolder, &total)) {
-      Fail(0, kUnsafeName + name, files_.remoteMapName);
+      Fail(0, kUnsafeName + PrintableName(name), files_.remoteMapName);
       break;
     }
   }

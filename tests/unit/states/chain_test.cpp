@@ -198,6 +198,15 @@ TEST_F(ChainTest, UnsafeServerNamesFailTheChainBeforeAnythingIsWritten) {
   EXPECT_TRUE(net().files.empty());
 }
 
+// The error box and the log show a hostile name's bytes, never act on them.
+TEST_F(ChainTest, AnUnsafeNameIsShownWithItsControlBytesSpelledOut) {
+  host_.state.Map(kRemoteGameKey) = {{"ok.bin", {"1", 1}}, {std::string("a\nb\x1b[2J\0c", 9), {"2", 1}}};
+  Start(std::make_unique<CheckVersionState>(host_, kGameMode));
+  host_.machine.Update();
+  ASSERT_EQ(host_.currentType(), kTypeException);
+  EXPECT_EQ(host_.machine.current()->errorText(), "Unsafe file name:a\\x0ab\\x1b[2J\\x00c");
+}
+
 // The update folder is shared with the launcher's own update: a game map must
 // not stage a file the launcher or the replace run would take as its own.
 TEST_F(ChainTest, GameMapsNamingTheLaunchersOwnFilesAreRefusedAndTheWaitingLauncherStays) {
