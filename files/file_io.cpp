@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -30,17 +31,33 @@ int CreateTemporarySibling(const std::string& path, mode_t mode, std::string* te
   return open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
 }
 
-bool CopyContent(int from, int to) {
-  std::string buffer(1 << 20, '\0');
-  for (;;) {
-    ssize_t got = read(from, buffer.data(), buffer.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (got == 0) return true;
-    if (!platform::WriteAll(to, buffer.data(), static_cast<size_t>(got))) return false;
+bool CopyRange(int from, int to, off_t at, off_t length) {
+  std::string buffer(static_cast<size_t>(std::min<off_t>(length, off_t{1} << 20)), '\0');
+  while (length > 0) {
+    const ssize_t got = pread(from, buffer.data(), static_cast<size_t>(std::min<off_t>(length, buffer.size())), at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    if (!platform::WriteAt(to, buffer.data(), static_cast<size_t>(got), at)) return false;
+    at += got;
+    length -= got;
   }
+  return true;
+}
+
+// Copies the first `size` bytes of `from`, extent by extent: holes stay
+// holes, so a sparse file stays sparse (a file system that cannot tell
+// them apart is copied whole).
+bool CopyContent(int from, int to, off_t size) {
+  for (off_t at = 0; at < size;) {
+    off_t data = lseek(from, at, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) break;  // nothing but a hole up to the end
+    if (data < 0) data = at;
+    off_t hole = lseek(from, data, SEEK_HOLE);
+    if (hole < 0 || hole > size) hole = size;
+    if (!CopyRange(from, to, data, hole - data)) return false;
+    at = hole;
+  }
+  return ftruncate(to, size) == 0;
 }
 
 }  // namespace
@@ -82,7 +99,7 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
   std::string temporary;
   UniqueFd target(CreateTemporarySibling(to, 0600, &temporary));
   if (!target.valid()) return false;
-  bool copied = CopyContent(source.get(), target.get()) && fchmod(target.get(), info.st_mode & 07777) == 0 &&
+  bool copied = CopyContent(source.get(), target.get(), info.st_size) && fchmod(target.get(), info.st_mode & 07777) == 0 &&
                 fdatasync(target.get()) == 0;
   if (!target.Close() || !copied || rename(temporary.c_str(), to.c_str()) != 0) {
     unlink(temporary.c_str());

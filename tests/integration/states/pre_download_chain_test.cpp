@@ -6,9 +6,13 @@
 // the pre-downloaded files into place without fetching them again.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <future>
 #include <mutex>
@@ -171,6 +175,14 @@ class PreDownloadChainTest : public ::testing::Test {
   void InstallNAndAnnounceNext(int patchOption, bool capPreDownload = false) {
     WriteSettings(capPreDownload);
     Publish("1_0_0", ReleaseN());
+    InstallN(patchOption);
+    ASSERT_EQ(GameFile("notes.txt"), "first notes");
+    Publish("1_0_1", ReleaseNext(), {"1_0_0"});
+    WriteGate("1_0_0", "1_0_1", patchOption);
+  }
+
+  // The published version 1_0_0 installed by a game check.
+  void InstallN(int patchOption) {
     WriteGate("1_0_0", "", patchOption);
     ASSERT_TRUE(ui_.Start());
     launcher_.InitContext(home_.Join("launcher"));
@@ -182,10 +194,7 @@ class PreDownloadChainTest : public ::testing::Test {
     ASSERT_EQ(launcher_.WaitForChainEnd(), states::kTypeEnterGame);
     context_.CheckGame(false);
     launcher_.OnWorker<int>([] { return 0; });
-    ASSERT_EQ(launcher_.WaitForChainEnd(), states::kTypeEnterGame);
-    ASSERT_EQ(GameFile("notes.txt"), "first notes");
-    Publish("1_0_1", ReleaseNext(), {"1_0_0"});
-    WriteGate("1_0_0", "1_0_1", patchOption);
+    ASSERT_EQ(launcher_.WaitForChainEnd(), states::kTypeEnterGame) << launcher_.ErrorText();
   }
 
   void OnUi(std::function<void()> task) {
@@ -344,6 +353,80 @@ TEST_F(PreDownloadChainTest, AnUnfinishedPreDownloadIsNoticedOnceAndItsFinishedF
   ExpectNextInstalled();
   EXPECT_TRUE(ui_.WaitForDialog("STRING_ERROR_DLC_CLOSE").has_value());
   EXPECT_EQ(ui_.DialogCount("STRING_ERROR_DLC_CLOSE"), 1u);
+}
+
+// A game archive just over 2 GiB (sparse on the server, so the test moves its
+// bytes but stores little): installed, pre-downloaded whole when it changes
+// (no patch can describe it) while a smaller file comes as a patch, moved into
+// place by the update, and checked by a repair that fetches only what broke.
+class LargeReleaseTest : public PreDownloadChainTest {
+ protected:
+  static constexpr char kArchive[] = "ZERATHYN_Data/StreamingAssets/big archive.pak";
+  static constexpr int64_t kArchiveSize = (int64_t{1} << 31) + 4096;
+
+  // `files` and the archive, all zeros but its last 4 KiB of `tail`, published as `version`.
+  void PublishWithArchive(const std::string& version, const std::map<std::string, std::string>& files, char tail,
+                          std::vector<std::string> patchFrom = {}) {
+    TempFolder folder;
+    for (const auto& [name, bytes] : files) folder.WriteFile(name, bytes);
+    folder.WriteFile(kArchive, "");
+    ASSERT_EQ(::truncate(folder.Join(kArchive).c_str(), kArchiveSize - 4096), 0);
+    std::string archive = folder.Join(kArchive);
+    FILE* file = fopen(archive.c_str(), "ab");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(fwrite(std::string(4096, tail).data(), 1, 4096, file), 4096u);
+    fclose(file);
+    PublishFolder(served_.path(), version, folder.path(), std::move(patchFrom));
+  }
+
+  // The archive's size and the byte its tail is made of ('\0' when unreadable).
+  std::pair<int64_t, char> InstalledArchive() {
+    std::ifstream in(game_ + "/" + kArchive, std::ios::binary | std::ios::ate);
+    const int64_t size = in ? static_cast<int64_t>(in.tellg()) : -1;
+    char last = '\0';
+    if (size > 0 && in.seekg(-1, std::ios::end)) in.get(last);
+    return {size, last};
+  }
+
+  size_t ArchiveRequests() { return Requests("/StreamingAssets/big%20archive.pak"); }
+};
+
+TEST_F(LargeReleaseTest, AFileOver2GiBInstallsPreDownloadsWholeUpdatesAndRepairs) {
+  WriteSettings(false);
+  PublishWithArchive("1_0_0", ReleaseN(), 'A');
+  InstallN(2);
+  ASSERT_EQ(InstalledArchive(), std::make_pair(kArchiveSize, 'A'));
+  std::string published;
+  ASSERT_TRUE(ReadWholeFile(served_.Join("game/1_0_0/version_map.txt"), &published));
+  EXPECT_NE(published.find(std::to_string(kArchiveSize)), std::string::npos);
+  EXPECT_EQ(GameFile("version_map.txt"), published);
+
+  PublishWithArchive("1_0_1", ReleaseNext(), 'B', {"1_0_0"});
+  std::string patches;
+  ASSERT_TRUE(ReadWholeFile(served_.Join("game/1_0_1/patchs/1_0_0/patch_list.txt"), &patches));
+  EXPECT_EQ(patches.find("big archive"), std::string::npos) << patches;
+  EXPECT_NE(patches.find("ZERATHYN_Data/level0"), std::string::npos) << patches;
+  WriteGate("1_0_0", "1_0_1", 2);
+  const size_t installRequests = ArchiveRequests();
+  ASSERT_TRUE(PreDownloadAndWait());
+  EXPECT_EQ(launcher_.OnWorker<int32_t>([this] { return context_.CheckPreDownloadFolder(); }), 0);
+  EXPECT_GT(ArchiveRequests(), installRequests);
+  EXPECT_EQ(Requests("\"/game/1_0_1/patchs/1_0_0/ZERATHYN_Data/level0.patch\""), 1u);
+
+  const size_t preDownloadRequests = ArchiveRequests();
+  ASSERT_EQ(UpdateToNext(2), states::kTypeEnterGame) << launcher_.ErrorText();
+  EXPECT_EQ(InstalledArchive(), std::make_pair(kArchiveSize, 'B'));
+  EXPECT_EQ(GameFile("ZERATHYN_Data/level0"), ReleaseNext()["ZERATHYN_Data/level0"]);
+  EXPECT_EQ(ArchiveRequests(), preDownloadRequests);
+
+  ASSERT_TRUE(WriteWholeFile(game_ + "/notes.txt", "damaged"));
+  context_.RepairGame();
+  launcher_.OnWorker<int>([] { return 0; });
+  ASSERT_EQ(launcher_.WaitForChainEnd(), states::kTypeEnterGame) << launcher_.ErrorText();
+  EXPECT_EQ(GameFile("notes.txt"), ReleaseNext()["notes.txt"]);
+  EXPECT_EQ(ArchiveRequests(), preDownloadRequests);
+  ASSERT_TRUE(ReadWholeFile(served_.Join("game/1_0_1/version_map.txt"), &published));
+  EXPECT_EQ(GameFile("version_map.txt"), published);
 }
 
 }  // namespace

@@ -20,11 +20,16 @@ void PublishRelease(const std::string& root, const std::string& version,
                     publish::ReleaseKind kind, const publish::SigningKey* key) {
   TempFolder staging;
   for (const auto& [name, bytes] : files) staging.WriteFile(name, bytes);
+  PublishFolder(root, version, staging.path(), std::move(patchFrom), kind, key);
+}
+
+void PublishFolder(const std::string& root, const std::string& version, const std::string& files,
+                   std::vector<std::string> patchFrom, publish::ReleaseKind kind, const publish::SigningKey* key) {
   publish::ReleaseRequest request;
   request.root = root;
   request.kind = kind;
   request.version = version;
-  request.files = staging.path();
+  request.files = files;
   request.patch_from = std::move(patchFrom);
   request.key = key;
   publish::ReleaseSummary summary;

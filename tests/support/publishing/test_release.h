@@ -23,4 +23,10 @@ void PublishRelease(const std::string& root, const std::string& version,
                     publish::ReleaseKind kind = publish::ReleaseKind::kGame,
                     const publish::SigningKey* key = nullptr);
 
+// The same for the files of the folder `files` (left as they are: a sparse
+// file stays sparse on the server).
+void PublishFolder(const std::string& root, const std::string& version, const std::string& files,
+                   std::vector<std::string> patchFrom = {}, publish::ReleaseKind kind = publish::ReleaseKind::kGame,
+                   const publish::SigningKey* key = nullptr);
+
 }  // namespace zrn::test

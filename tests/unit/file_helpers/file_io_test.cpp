@@ -57,6 +57,34 @@ TEST(CopyFileReplacing, KeepsTheExecutableBit) {
   EXPECT_EQ(folder.ReadFile("old.exe"), "binary");
 }
 
+// A 64 MiB file with data at both ends and a hole between (and one that is
+// only a hole) copies with its bytes and stays sparse: a publisher copying a
+// sparse archive does not fill the disk with zeros.
+TEST(CopyFileReplacing, CopiesASparseFileWithItsHoles) {
+  TempFolder folder;
+  constexpr off_t kSize = off_t{64} << 20;
+  for (const bool withData : {true, false}) {
+    folder.WriteFile("sparse", withData ? "head" : "");
+    ASSERT_EQ(::truncate(folder.Join("sparse").c_str(), kSize), 0);
+    if (withData) {
+      FILE* file = fopen(folder.Join("sparse").c_str(), "r+b");
+      ASSERT_NE(file, nullptr);
+      ASSERT_EQ(fseeko(file, kSize - 4, SEEK_SET), 0);
+      ASSERT_EQ(fwrite("tail", 1, 4, file), 4u);
+      fclose(file);
+    }
+    ASSERT_TRUE(CopyFileReplacing(folder.Join("sparse"), folder.Join("copy"))) << withData;
+    std::string source, copy;
+    ASSERT_TRUE(ReadWholeFile(folder.Join("sparse"), &source));
+    ASSERT_TRUE(ReadWholeFile(folder.Join("copy"), &copy));
+    EXPECT_EQ(copy.size(), static_cast<size_t>(kSize));
+    EXPECT_TRUE(copy == source) << withData;
+    struct stat info {};
+    ASSERT_EQ(stat(folder.Join("copy").c_str(), &info), 0);
+    EXPECT_LT(info.st_blocks * 512, kSize / 8) << "the hole was written out";
+  }
+}
+
 TEST(FileMd5, DigestsAreLowerCaseAndComparisonIsExact) {
   TempFolder folder;
   folder.WriteFile("empty", "");
