@@ -23,7 +23,10 @@ std::string Printf(const char* format, ...) {
 std::string SizeText(double bytes) {
   const float value = static_cast<float>(bytes);
   std::string text;
-  if (value >= 1073741824.0f) {
+  // Free space on today's disks runs to several TiB.
+  if (value >= 1099511627776.0f) {
+    text = Printf("%5.2fT", static_cast<double>(value / 1099511627776.0f));
+  } else if (value >= 1073741824.0f) {
     text = Printf("%5.2fG", static_cast<double>(value / 1073741824.0f));
   } else if (value >= 1048576.0f) {
     text = Printf("%5.2fM", static_cast<double>(value / 1048576.0f));

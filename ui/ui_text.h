@@ -12,7 +12,7 @@ namespace zrn::ui {
 // Longest composed text, in characters.
 inline constexpr size_t kTextLimit = 259;
 
-// "%5.2fG", "%5.2fM" or "%5.2fKB" by the byte count (single precision), at
+// "%5.2fT", "%5.2fG", "%5.2fM" or "%5.2fKB" by the byte count (single precision), at
 // most 31 characters.
 [[nodiscard]] std::string SizeText(double bytes);
 // "%02d:%02d:%02d" of hours (not capped), minutes and seconds.

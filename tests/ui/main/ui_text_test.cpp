@@ -19,6 +19,9 @@ TEST(UiText, SizeTextPicksTheUnitAtTheBinaryBoundaries) {
       {1073741823, " 1.00G"},  // single precision rounds it up to 2^30
       {1073741824, " 1.00G"},
       {8589934592.0 * 2, "16.00G"},
+      {1099511627775.0, " 1.00T"},  // rounded up to 2^40 as well
+      {1099511627776.0 * 3.5, " 3.50T"},
+      {9007199254740991.0, "8192.00T"},
   };
   for (const auto& c : cases) EXPECT_EQ(SizeText(c.bytes), c.text) << c.bytes;
 }
