@@ -424,7 +424,7 @@ void MainForm::RouteTransfer(uint32_t message, int64_t wParam, int64_t lParam) {
   }
   if (gameButton_ == nullptr) return;
   if (auto* page = dynamic_cast<TabAssetDownload*>(currentAssetPage())) {
-    if (message == kMsgDownloadSpeed) page->ShowSpeed(static_cast<uint64_t>(lParam), static_cast<int32_t>(wParam));
+    if (message == kMsgDownloadSpeed) page->ShowSpeed(static_cast<uint64_t>(lParam), wParam);
     else if (message == kMsgDownloadProgress) page->ShowProgress(wParam, lParam);
     else page->ShowPaused(lParam == 1);
   }

@@ -103,7 +103,7 @@ void PreDownloadTabPanel::RouteTransfer(uint32_t message, int64_t wParam, int64_
   if (!chain.preDownloading || chain.preDownloadPhase != kPhaseDownloading) return;
   TabPreDlcDownload* page = downloadPage();
   if (page == nullptr) return;
-  if (message == kMsgDownloadSpeed) page->ShowSpeed(static_cast<int32_t>(wParam), static_cast<uint32_t>(lParam));
+  if (message == kMsgDownloadSpeed) page->ShowSpeed(wParam, static_cast<uint64_t>(lParam));
   else if (message == kMsgDownloadProgress) page->ShowProgress(wParam, lParam);
   else page->ShowPaused(lParam == 1);
 }

@@ -160,11 +160,11 @@ void TabPreDlcDownload::DrawPercent() {
   info_->SetText(PercentText(total_, done_, PercentSignFirst(LanguageIndex(window()->global().language()))));
 }
 
-std::string TabPreDlcDownload::SpeedText(uint32_t speed) {
+std::string TabPreDlcDownload::SpeedText(uint64_t speed) {
   return Limited(SizeText(static_cast<double>(speed)) + "/S");
 }
 
-void TabPreDlcDownload::ShowSpeed(int32_t seconds, uint32_t speed) {
+void TabPreDlcDownload::ShowSpeed(int64_t seconds, uint64_t speed) {
   seconds_ = seconds;
   speed_ = speed;
   timeText_ = Limited(ClockText(seconds));

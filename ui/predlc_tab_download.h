@@ -38,7 +38,7 @@ class TabPreDlcDownload : public TabPreDlc {
   // 2129: total bytes and bytes done.
   void ShowProgress(int64_t total, int64_t done);
   // 2128: remaining seconds and speed in bytes per second.
-  void ShowSpeed(int32_t seconds, uint32_t speed);
+  void ShowSpeed(int64_t seconds, uint64_t speed);
   // 2425: the next frame of the title's dots.
   void AnimateTitle();
   // Pointer over the hint; the popup closes on leaving and on the tick.
@@ -60,7 +60,7 @@ class TabPreDlcDownload : public TabPreDlc {
   // "%d%%" of the integer percentage ("%%%d" in Turkish).
   [[nodiscard]] static std::string PercentText(int64_t total, int64_t done, bool signFirst);
   // The speed as a size text followed by "/S".
-  [[nodiscard]] static std::string SpeedText(uint32_t speed);
+  [[nodiscard]] static std::string SpeedText(uint64_t speed);
 
  private:
   [[nodiscard]] bool Stopped() const;
@@ -79,8 +79,8 @@ class TabPreDlcDownload : public TabPreDlc {
   int32_t savedCode_ = 0;
   int64_t total_ = 0;
   int64_t done_ = 0;
-  int32_t seconds_ = 0;
-  uint32_t speed_ = 0;
+  int64_t seconds_ = 0;
+  uint64_t speed_ = 0;
   std::string sizeText_;
   std::string timeText_;
   std::string speedText_;

@@ -67,7 +67,7 @@ void TabAssetDownload::ShowProgress(int64_t total, int64_t done) {
   progress_->SetValue(100.0f * ratio);
 }
 
-void TabAssetDownload::ShowSpeed(uint64_t speed, int32_t seconds) {
+void TabAssetDownload::ShowSpeed(uint64_t speed, int64_t seconds) {
   speed_ = speed;
   seconds_ = seconds;
   DrawInfo();

@@ -21,7 +21,7 @@ class TabAssetDownload : public TabAsset {
   // 2129: total bytes and bytes done.
   void ShowProgress(int64_t total, int64_t done);
   // 2128: speed in bytes per second and remaining seconds.
-  void ShowSpeed(uint64_t speed, int32_t seconds);
+  void ShowSpeed(uint64_t speed, int64_t seconds);
   // 2130: paused or resumed.
   void ShowPaused(bool paused);
 
@@ -39,7 +39,7 @@ class TabAssetDownload : public TabAsset {
   int64_t total_ = 0;
   int64_t done_ = 0;
   uint64_t speed_ = 0;
-  int32_t seconds_ = 0;
+  int64_t seconds_ = 0;
 };
 
 }  // namespace zrn::ui

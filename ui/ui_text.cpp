@@ -36,8 +36,9 @@ std::string SizeText(double bytes) {
   return CutText(text, kSizeTextLimit);
 }
 
-std::string ClockText(int32_t seconds) {
-  return Printf("%02d:%02d:%02d", seconds / 3600, (seconds % 3600) / 60, seconds % 60);
+std::string ClockText(int64_t seconds) {
+  return Printf("%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                static_cast<long long>(seconds % 3600 / 60), static_cast<long long>(seconds % 60));
 }
 
 std::string CutText(const std::string& text, size_t limit) {

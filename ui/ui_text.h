@@ -16,7 +16,7 @@ inline constexpr size_t kTextLimit = 259;
 // most 31 characters.
 [[nodiscard]] std::string SizeText(double bytes);
 // "%02d:%02d:%02d" of hours (not capped), minutes and seconds.
-[[nodiscard]] std::string ClockText(int32_t seconds);
+[[nodiscard]] std::string ClockText(int64_t seconds);
 // Puts `values` into the placeholders "%ls", "%s" and "%d" of `format` in
 // order ("%%" is a percent sign); missing values leave the placeholder
 // empty. The result is cut to `limit` characters (UTF-8 aware).

@@ -30,6 +30,7 @@ TEST(UiText, ClockTextDoesNotCapHours) {
   EXPECT_EQ(ClockText(0), "00:00:00");
   EXPECT_EQ(ClockText(3725), "01:02:05");
   EXPECT_EQ(ClockText(360000), "100:00:00");
+  EXPECT_EQ(ClockText(int64_t{1} << 32), "1193046:28:16");  // 30 GiB at a few bytes a second
 }
 
 TEST(UiText, FillTextPutsValuesInOrderAndKeepsPercentSigns) {
