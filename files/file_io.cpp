@@ -18,19 +18,6 @@ namespace {
 
 using platform::UniqueFd;
 
-std::string TemporarySibling(const std::string& path) {
-  return path + ".tmp" + std::to_string(getpid());
-}
-
-// A new temporary beside `path`, created exclusively: whatever lies under its
-// name (a left-over of a crashed run with the same process id, or a planted
-// link) goes first, and the open never reuses or follows it.
-int CreateTemporarySibling(const std::string& path, mode_t mode, std::string* temporary) {
-  *temporary = TemporarySibling(path);
-  unlink(temporary->c_str());
-  return open(temporary->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-}
-
 bool CopyRange(int from, int to, off_t at, off_t length) {
   std::string buffer(static_cast<size_t>(std::min<off_t>(length, off_t{1} << 20)), '\0');
   while (length > 0) {
@@ -94,15 +81,26 @@ bool WriteWholeFileAtomic(const std::string& path, const std::string& bytes) {
 bool CopyFileReplacing(const std::string& from, const std::string& to) {
   // A link in the source's place is not copied from: its target may lie anywhere.
   UniqueFd source(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const size_t slash = to.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
+  UniqueFd target(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return source.valid() && target.valid() && CopyIntoFolder(source.get(), target.get(), to.substr(slash + 1));
+}
+
+bool CopyIntoFolder(int source, int folder, const std::string& leaf) {
   struct stat info {};
-  if (!source.valid() || fstat(source.get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-  std::string temporary;
-  UniqueFd target(CreateTemporarySibling(to, 0600, &temporary));
+  if (fstat(source, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+  // Created exclusively: whatever lies under the temporary's name (a
+  // left-over of a crashed run with the same process id, or a planted link)
+  // goes first, and the open never reuses or follows it.
+  const std::string temporary = leaf + ".tmp" + std::to_string(getpid());
+  unlinkat(folder, temporary.c_str(), 0);
+  UniqueFd target(openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!target.valid()) return false;
-  bool copied = CopyContent(source.get(), target.get(), info.st_size) && fchmod(target.get(), info.st_mode & 07777) == 0 &&
-                fdatasync(target.get()) == 0;
-  if (!target.Close() || !copied || rename(temporary.c_str(), to.c_str()) != 0) {
-    unlink(temporary.c_str());
+  const bool copied = CopyContent(source, target.get(), info.st_size) && fchmod(target.get(), info.st_mode & 07777) == 0 &&
+                      fdatasync(target.get()) == 0;
+  if (!target.Close() || !copied || renameat(folder, temporary.c_str(), folder, leaf.c_str()) != 0) {
+    unlinkat(folder, temporary.c_str(), 0);
     return false;
   }
   return true;

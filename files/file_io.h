@@ -20,6 +20,10 @@ bool WriteWholeFileAtomic(const std::string& path, const std::string& bytes);
 // rename; the copy keeps the source's permission bits.
 bool CopyFileReplacing(const std::string& from, const std::string& to);
 
+// The same for the open regular file `source`, copied over `leaf` in the open
+// folder `folder` (the temporary and the rename stay in that folder).
+bool CopyIntoFolder(int source, int folder, const std::string& leaf);
+
 [[nodiscard]] bool FileExists(const std::string& path);
 
 // Removes a file; true when it is gone afterwards (also when it never was).

@@ -50,15 +50,18 @@ int RefuseLink(int fd, int flags) {
 }  // namespace
 
 int OpenBeneath(const std::string& root, const std::string& relative, int flags, mode_t mode) {
+  UniqueFd rootFd(open(root.empty() ? "." : root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  return rootFd.valid() ? OpenBeneath(rootFd.get(), relative, flags, mode) : -1;
+}
+
+int OpenBeneath(int rootFd, const std::string& relative, int flags, mode_t mode) {
   const std::string normal = NormalizePath(relative, false);
   if (!IsConfinedRelativePath(normal)) {
     errno = EINVAL;
     return -1;
   }
-  UniqueFd rootFd(open(root.empty() ? "." : root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!rootFd.valid()) return -1;
-  int fd = OpenWithKernelResolve(rootFd.get(), normal, flags, mode);
-  if (fd < 0 && errno == ENOSYS) fd = OpenComponentByComponent(rootFd.get(), normal, flags, mode);
+  int fd = OpenWithKernelResolve(rootFd, normal, flags, mode);
+  if (fd < 0 && errno == ENOSYS) fd = OpenComponentByComponent(rootFd, normal, flags, mode);
   return RefuseLink(fd, flags);
 }
 

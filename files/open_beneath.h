@@ -16,5 +16,7 @@ namespace zrn {
 // O_NOFOLLOW openat per component. The descriptor, or -1 with errno (ELOOP
 // for a link on the way).
 [[nodiscard]] int OpenBeneath(const std::string& root, const std::string& relative, int flags, mode_t mode = 0);
+// The same below the open folder `rootFd`.
+[[nodiscard]] int OpenBeneath(int rootFd, const std::string& relative, int flags, mode_t mode = 0);
 
 }  // namespace zrn

@@ -4,6 +4,7 @@
 #include <thread>
 #include <vector>
 
+#include "files/confined_folder.h"
 #include "files/file_io.h"
 #include "files/json_util.h"
 #include "files/path_util.h"
@@ -35,14 +36,12 @@ class StepListLock {
   platform::NamedLock lock_;
 };
 
-// Copies update/entry to root/entry, creating the target's folders; false
-// when either side would leave its folder or the copy fails.
+// Copies update/entry to root/entry, creating the target's folders, through
+// both folders' descriptors; false when either side would leave its folder
+// (a name, or a link on the way) or the copy fails.
 bool CopyConfined(const std::string& updateFolder, const std::string& root, const std::string& entry) {
-  std::string source, target, folder, name;
-  if (!ConfinedJoin(updateFolder, entry, &source) || !ConfinedJoin(root, entry, &target)) return false;
-  if (SplitPath(target, &folder, &name)) CreateFolders(folder);
-  // Folders created just now may not hide a link; check the target again.
-  return ConfinedJoin(root, entry, &target) && CopyFileReplacing(source, target);
+  const ConfinedFolder source(updateFolder), target(root);
+  return target.CreateFoldersFor(entry) && target.CopyFrom(source, entry, entry);
 }
 
 }  // namespace
@@ -58,7 +57,7 @@ int ApplyCefUpdate(const PostUpdateFolders& folders) {
     std::string entry = NormalizePath(raw, false);
     if (!entry.starts_with("cef")) continue;
     if (CopyConfined(folders.update, folders.launcher, entry)) {
-      RemoveFile(folders.update + "/" + entry);
+      (void)ConfinedFolder(folders.update).Remove(entry);
       ++moved;
     }
   }
@@ -85,7 +84,7 @@ int ApplyFontUpdate(const PostUpdateFolders& folders) {
       continue;
     }
     ++installed;
-    if (CopyConfined(folders.update, folders.launcher, entry)) RemoveFile(folders.update + "/" + entry);
+    if (CopyConfined(folders.update, folders.launcher, entry)) (void)ConfinedFolder(folders.update).Remove(entry);
   }
   if (!failed) RemoveFile(list);
   return installed;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "files/confined_folder.h"
 #include "files/file_io.h"
 #include "files/json_util.h"
 #include "files/md5.h"
@@ -119,11 +120,9 @@ void ApplyUpdateState::RunGameSlice() {
   }
   applyList_.Write(JoinPath(data().folders.update, kApplyListFile));
   if (usePatches) {
+    const ConfinedFolder update(data().folders.update);
     for (const std::string& name : applyList_.fileList) {
-      std::string patch;
-      if (CameAsPatch(name, true) && ConfinedJoin(data().folders.update, name + kPatchSuffix, &patch)) {
-        RemoveFile(patch);
-      }
+      if (CameAsPatch(name, true)) update.Remove(name + kPatchSuffix);
     }
   }
   if (pending_.empty()) FinishGameApply();
@@ -131,20 +130,20 @@ void ApplyUpdateState::RunGameSlice() {
 
 std::string ApplyUpdateState::ApplyGameFile(const std::string& name, bool usePatches) {
   std::string source, destination;
-  if (!ConfinedJoin(data().folders.update, name, &source) || !ConfinedJoin(data().gamePath, name, &destination)) {
+  // Installed through the folders' descriptors: a folder swapped for a link
+  // after the checks above cannot redirect the file out of the game.
+  const ConfinedFolder update(data().folders.update), game(data().gamePath);
+  if (!ConfinedJoin(data().folders.update, name, &source) || !ConfinedJoin(data().gamePath, name, &destination) ||
+      !game.CreateFoldersFor(name)) {
     return name;
   }
-  CreateParentFolder(destination);
   int32_t code = 0;
   if (CameAsPatch(name, usePatches)) {
     code = ApplyPatchChecked(name, destination, source);
     if (code != 0 && code != kAlreadyInPlace) return FailureEntry(name, code);
   }
-  if (code != kAlreadyInPlace && !MoveFileReplacing(source, destination)) return name;
-  if (name == kUnityResources &&
-      !CopyFileReplacing(destination, JoinPath(data().gamePath, kUnityResourcesSpaced))) {
-    return name;
-  }
+  if (code != kAlreadyInPlace && !game.MoveFrom(update, name, name)) return name;
+  if (name == kUnityResources && !game.CopyFrom(game, name, kUnityResourcesSpaced)) return name;
   return {};
 }
 
@@ -165,14 +164,15 @@ int32_t ApplyUpdateState::ApplyPatchChecked(const std::string& name, const std::
   if (code == 0 && (expected == update.end() || !FileMd5Equals(source, expected->second.md5))) {
     code = kPatchedMd5Code;
   }
+  const ConfinedFolder staged(data().folders.update);
   if (code != 0 && ExitRequested()) {
     // Cut off, not refused: the patch and the old file stay for the next start.
-    RemoveFile(source);
+    staged.Remove(name);
     return kPatchInterruptedCode;
   }
   if (code != 0) {
-    RemoveFile(source);
-    RemoveFile(patch);
+    staged.Remove(name);
+    staged.Remove(name + kPatchSuffix);
     // An apply cut off mid-slice (crash, power loss) installed files that its
     // list, written per slice, does not name yet; their patches come again.
     if (expected != update.end() && FileMd5Equals(destination, expected->second.md5)) return kAlreadyInPlace;
@@ -241,13 +241,14 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
   const bool usePatches = UsePatches();
   std::string errors;
   std::vector<std::string> appliedPatches;
+  const ConfinedFolder update(d.folders.update), work(d.folders.work);
   for (const auto& [name, entry] : d.Map(files_.updateKey)) {
     std::string source, destination;
-    if (!ConfinedJoin(d.folders.update, name, &source) || !ConfinedJoin(d.folders.work, name, &destination)) {
+    if (!ConfinedJoin(d.folders.update, name, &source) || !ConfinedJoin(d.folders.work, name, &destination) ||
+        !work.CreateFoldersFor(name)) {
       errors += " " + name;
       continue;
     }
-    CreateParentFolder(destination);
     if (CameAsPatch(name, usePatches)) {
       const int32_t code = name == kLauncherExe && executableWaits ? PatchWaitingExecutable(destination, source)
                                                                    : ApplyPatchChecked(name, destination, source);
@@ -267,8 +268,8 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
     } else if (name.ends_with(kFontSuffix)) {
       AddOnce(&fontNames, name);
       d.fontUpdatePending = true;
-    } else if (CopyFileReplacing(source, destination)) {
-      RemoveFile(source);
+    } else if (work.CopyFrom(update, name, name)) {
+      update.Remove(name);
       if (name == kResourcesZip) d.resourcesChanged = 1;
     } else {
       errors += " " + name;

@@ -1,0 +1,77 @@
+#include "files/confined_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "files/file_io.h"
+#include "files/open_beneath.h"
+#include "files/path_util.h"
+
+namespace zrn {
+
+using platform::UniqueFd;
+
+ConfinedFolder::ConfinedFolder(const std::string& root)
+    : root_(open(root.empty() ? "." : root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+
+int ConfinedFolder::Open(const std::string& name, int flags, mode_t mode) const {
+  if (!valid()) {
+    errno = EBADF;
+    return -1;
+  }
+  return OpenBeneath(root_.get(), name, flags, mode);
+}
+
+UniqueFd ConfinedFolder::OpenParent(const std::string& name, std::string* leaf) const {
+  const std::string normal = NormalizePath(name, false);
+  if (!valid() || !IsConfinedRelativePath(normal)) return UniqueFd();
+  const size_t slash = normal.rfind('/');
+  *leaf = normal.substr(slash + 1);
+  if (slash == std::string::npos) return UniqueFd(fcntl(root_.get(), F_DUPFD_CLOEXEC, 0));
+  return UniqueFd(OpenBeneath(root_.get(), normal.substr(0, slash), O_PATH | O_DIRECTORY));
+}
+
+bool ConfinedFolder::CreateFoldersFor(const std::string& name) const {
+  const std::string normal = NormalizePath(name, false);
+  if (!valid() || !IsConfinedRelativePath(normal)) return false;
+  const std::vector<std::string> parts = SplitText(normal, '/');
+  UniqueFd folder(fcntl(root_.get(), F_DUPFD_CLOEXEC, 0));
+  // Each step below the one before: a link in a folder's place is refused.
+  for (size_t i = 0; folder.valid() && i + 1 < parts.size(); ++i) {
+    if (mkdirat(folder.get(), parts[i].c_str(), 0755) != 0 && errno != EEXIST) return false;
+    folder = UniqueFd(openat(folder.get(), parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
+  return folder.valid();
+}
+
+bool ConfinedFolder::Remove(const std::string& name) const {
+  std::string leaf;
+  const UniqueFd parent = OpenParent(name, &leaf);
+  if (!parent.valid()) return errno == ENOENT;
+  return unlinkat(parent.get(), leaf.c_str(), 0) == 0 || errno == ENOENT;
+}
+
+bool ConfinedFolder::CopyFrom(const ConfinedFolder& source, const std::string& from, const std::string& name) const {
+  // A link in the source's place is not copied from: its target may lie anywhere.
+  const UniqueFd input(source.Open(from, O_RDONLY | O_NOFOLLOW));
+  std::string leaf;
+  const UniqueFd parent = OpenParent(name, &leaf);
+  return input.valid() && parent.valid() && CopyIntoFolder(input.get(), parent.get(), leaf);
+}
+
+bool ConfinedFolder::MoveFrom(const ConfinedFolder& source, const std::string& from, const std::string& name) const {
+  std::string fromLeaf, toLeaf;
+  const UniqueFd fromParent = source.OpenParent(from, &fromLeaf);
+  const UniqueFd toParent = OpenParent(name, &toLeaf);
+  if (!fromParent.valid() || !toParent.valid()) return false;
+  if (renameat(fromParent.get(), fromLeaf.c_str(), toParent.get(), toLeaf.c_str()) == 0) return true;
+  if (errno != EXDEV || !CopyFrom(source, from, name)) return false;
+  source.Remove(from);
+  return true;
+}
+
+}  // namespace zrn
