@@ -118,7 +118,6 @@ void Downloader::Initialize(const DownloaderConfig& config) {
 
   running_ = true;
   paused_ = false;
-  attemptsPerMirror_ = kAttemptsPerMirror;
   mode_ = kModeUpdate;
   totalBytes_ = downloadedBytes_ = 0;
   now_ = 0;
@@ -282,7 +281,7 @@ size_t Downloader::StartWaitingTasks() {
       ++started;
       continue;
     }
-    if (CountAttempt(*task)) {
+    if (task->mirror.CountFailure()) {
       waiting_.push_back(std::move(task));
       continue;
     }
@@ -348,9 +347,8 @@ bool Downloader::Start(TransferTask& task) {
 }
 
 bool Downloader::AttachTask(TransferTask& task) {
-  const std::vector<std::string>& mirrors = *task.mirrors;
-  if (task.mirrorIndex < 0 || static_cast<size_t>(task.mirrorIndex) >= mirrors.size()) {
-    std::snprintf(task.errorText, sizeof task.errorText, "no mirror %d", task.mirrorIndex);
+  if (!task.mirror.HasMirror()) {
+    std::snprintf(task.errorText, sizeof task.errorText, "no mirror %d", task.mirror.index());
     return false;
   }
   CURL* easy = TakeIdleHandle();
@@ -358,7 +356,7 @@ bool Downloader::AttachTask(TransferTask& task) {
     std::snprintf(task.errorText, sizeof task.errorText, "%s", kMsgStartFailed);
     return false;
   }
-  std::string address = NameAddress(mirrors[task.mirrorIndex], task.path);
+  std::string address = NameAddress(task.mirror.Current(), task.path);
   if (settings_ != nullptr && settings_->UseWebExtraParam()) address += "?t=" + std::to_string(now_);
   const std::string range = RangeText(task.nextPosition, task.segmentEnd);
   const int64_t cap = SpeedCap();
@@ -408,17 +406,8 @@ void Downloader::Finish(TaskPtr task, int32_t code, const std::string& message, 
   if (notify && task->onDone) task->onDone(task->id, code, task->path, message);
 }
 
-bool Downloader::CountAttempt(TransferTask& task) const {
-  task.attempts += 1;
-  if (task.attempts >= attemptsPerMirror_) {
-    task.attempts = 0;
-    task.mirrorIndex += 1;
-  }
-  return task.mirrorIndex >= 0 && static_cast<size_t>(task.mirrorIndex) < task.mirrors->size();
-}
-
 void Downloader::RetryOrFail(TaskPtr task, int32_t code, const std::string& message, bool traceFailure) {
-  if (CountAttempt(*task)) {
+  if (task->mirror.CountFailure()) {
     waiting_.push_back(std::move(task));
     return;
   }
@@ -603,17 +592,18 @@ void Downloader::DownloadFile(const std::string& path, const std::string& file, 
                               DoneCallback onDone, SpeedCallback onSpeed, int32_t id, int32_t firstAttempts,
                               int32_t firstMirrorIndex) {
   ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
-  DownloadFileFrom(std::make_shared<const std::vector<std::string>>(mirrors_), path, file, md5, size,
-                   std::move(onDone), std::move(onSpeed), id, firstAttempts, firstMirrorIndex);
+  const MirrorCursor mirror(std::make_shared<const std::vector<std::string>>(mirrors_), kAttemptsPerMirror,
+                            firstAttempts, firstMirrorIndex);
+  DownloadFileFrom(mirror, path, file, md5, size, std::move(onDone), std::move(onSpeed), id);
 }
 
-void Downloader::DownloadFileFrom(const MirrorList& mirrors, const std::string& path, const std::string& file,
+void Downloader::DownloadFileFrom(const MirrorCursor& mirror, const std::string& path, const std::string& file,
                                   const std::string& md5, int64_t size, DoneCallback onDone, SpeedCallback onSpeed,
-                                  int32_t id, int32_t firstAttempts, int32_t firstMirrorIndex) {
+                                  int32_t id) {
   auto answer = [&](int32_t code, const std::string& message) {
     if (onDone) onDone(id, code, path, message);
   };
-  if (mirrors->empty()) return answer(kCodeFailed, kMsgNoFileMirror);
+  if (mirror.Empty()) return answer(kCodeFailed, kMsgNoFileMirror);
   if (file.empty() || HasParentComponent(file)) return answer(kCodeStartFailed, kMsgBadTarget + file);
   if (size <= 0) {
     if (size < 0 || !CompleteEmptyFile(file)) {
@@ -628,7 +618,7 @@ void Downloader::DownloadFileFrom(const MirrorList& mirrors, const std::string& 
   WithdrawSaves(file);
   if (segments_.erase(file) > 0) ForgetHash(file);
   auto queue = [&](const Segment& segment) {
-    QueueTask(mirrors, path, file, md5, size, onDone, onSpeed, id, firstAttempts, firstMirrorIndex, segment);
+    QueueTask(mirror, path, file, md5, size, onDone, onSpeed, id, segment);
   };
   if (md5.empty()) return queue({0, 0, size - 1});
 
@@ -640,8 +630,7 @@ void Downloader::DownloadFileFrom(const MirrorList& mirrors, const std::string& 
     AddDownloaded(present);
     struct stat info {};
     if (stat(file.c_str(), &info) == 0 && info.st_size == size) {
-      TaskPtr check =
-          MakeTask(mirrors, path, file, md5, size, onDone, onSpeed, id, firstAttempts, firstMirrorIndex);
+      TaskPtr check = MakeTask(mirror, path, file, md5, size, onDone, onSpeed, id);
       check->resumedBytes = present;
       return Verify(std::move(check));
     }
@@ -661,18 +650,15 @@ bool Downloader::ResumeFileMatches(const std::string& file, const std::string& m
   return ResumeFile::Matches(file, md5);
 }
 
-Downloader::TaskPtr Downloader::MakeTask(const MirrorList& mirrors, const std::string& path, const std::string& file,
+Downloader::TaskPtr Downloader::MakeTask(const MirrorCursor& mirror, const std::string& path, const std::string& file,
                                          const std::string& md5, int64_t size, const DoneCallback& onDone,
-                                         const SpeedCallback& onSpeed, int32_t id, int32_t attempts,
-                                         int32_t mirrorIndex) {
+                                         const SpeedCallback& onSpeed, int32_t id) {
   auto task = std::make_unique<TransferTask>();
   task->owner = this;
-  task->mirrors = mirrors;
+  task->mirror = mirror;
   task->path = path;
   task->file = file;
   task->md5 = md5;
-  task->attempts = attempts;
-  task->mirrorIndex = mirrorIndex;
   task->id = id;
   task->fileSize = size;
   task->onDone = onDone;
@@ -680,11 +666,10 @@ Downloader::TaskPtr Downloader::MakeTask(const MirrorList& mirrors, const std::s
   return task;
 }
 
-void Downloader::QueueTask(const MirrorList& mirrors, const std::string& path, const std::string& file,
+void Downloader::QueueTask(const MirrorCursor& mirror, const std::string& path, const std::string& file,
                            const std::string& md5, int64_t size, const DoneCallback& onDone,
-                           const SpeedCallback& onSpeed, int32_t id, int32_t attempts, int32_t mirrorIndex,
-                           const Segment& segment) {
-  TaskPtr task = MakeTask(mirrors, path, file, md5, size, onDone, onSpeed, id, attempts, mirrorIndex);
+                           const SpeedCallback& onSpeed, int32_t id, const Segment& segment) {
+  TaskPtr task = MakeTask(mirror, path, file, md5, size, onDone, onSpeed, id);
   task->segmentIndex = segment.index;
   task->nextPosition = segment.begin;
   task->segmentEnd = segment.end;
@@ -763,26 +748,26 @@ void Downloader::ResumeRanges(TaskPtr check) {
   const auto pending = ResumeFile::Load(check->file, check->md5);
   if (!pending) {
     AddDownloaded(-check->resumedBytes);
-    DownloadFileFrom(check->mirrors, check->path, check->file, check->md5, check->fileSize, check->onDone,
-                     check->onSpeed, check->id, check->attempts, check->mirrorIndex);
+    DownloadFileFrom(check->mirror, check->path, check->file, check->md5, check->fileSize, check->onDone,
+                     check->onSpeed, check->id);
   } else {
     for (const Segment& segment : *pending) {
-      QueueTask(check->mirrors, check->path, check->file, check->md5, check->fileSize, check->onDone, check->onSpeed,
-                check->id, check->attempts, check->mirrorIndex, segment);
+      QueueTask(check->mirror, check->path, check->file, check->md5, check->fileSize, check->onDone, check->onSpeed,
+                check->id, segment);
     }
   }
   Finish(std::move(check), kCodeOk, kReleaseReplace, false);
 }
 
 void Downloader::RestartFile(TaskPtr task) {
-  if (!CountAttempt(*task)) {
+  if (!task->mirror.CountFailure()) {
     Finish(std::move(task), kCodeMd5Failed, kMsgMd5Error, running_);
     return;
   }
   WithdrawSaves(task->file);
   ResumeFile::Discard(task->file);
-  DownloadFileFrom(task->mirrors, task->path, task->file, task->md5, task->fileSize, task->onDone, task->onSpeed,
-                   task->id, task->attempts, task->mirrorIndex);
+  DownloadFileFrom(task->mirror, task->path, task->file, task->md5, task->fileSize, task->onDone, task->onSpeed,
+                   task->id);
   AddDownloaded(-task->fileSize);
   Finish(std::move(task), kCodeOk, kReleaseReplace, false);
 }
@@ -1035,28 +1020,21 @@ bool Downloader::DownloadMemory(const std::string& path, const std::string& body
     if (callback) callback(id, kCodeFailed, label, nullptr, 0, kMsgNoMemoryMirror);
     return false;
   }
-  size_t mirror = 0;
-  int32_t attempts = 0;
+  MirrorCursor mirror(std::make_shared<const std::vector<std::string>>(mirrors_), kAttemptsPerMirror);
   int32_t code = kCodeOk;
   std::string message;
   std::string buffer;
-  while (true) {
+  do {
     code = kCodeOk;
     message.clear();
     buffer.clear();
     try {
-      PerformMemoryAttempt(JoinAddress(mirrors_[mirror], path), body, kind, &buffer, &code, &message);
+      PerformMemoryAttempt(JoinAddress(mirror.Current(), path), body, kind, &buffer, &code, &message);
     } catch (const std::exception& error) {
       code = kCodeFailed;
       message = error.what();
     }
-    if (code == kCodeOk) break;
-    if (++attempts >= attemptsPerMirror_) {
-      attempts = 0;
-      ++mirror;
-    }
-    if (mirror >= mirrors_.size() || !running_) break;
-  }
+  } while (code != kCodeOk && mirror.CountFailure() && running_);
   if (code != kCodeOk) message = CutErrorDetail(message);
   if (callback && running_) callback(id, code, label, buffer.data(), buffer.size(), message);
   return true;

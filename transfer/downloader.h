@@ -197,8 +197,6 @@ class Downloader {
   // Release with destroy: detach, tell the requester when `notify`, delete the
   // resume file on plain success.
   void Finish(TaskPtr task, int32_t code, const std::string& message, bool notify);
-  // Counts a failed attempt; true when a mirror is left.
-  [[nodiscard]] bool CountAttempt(TransferTask& task) const;
   // Requeues the task when a mirror is left, else finishes it with the failure.
   void RetryOrFail(TaskPtr task, int32_t code, const std::string& message, bool traceFailure);
   void HandleDone(CURL* easy, CURLcode result);
@@ -206,16 +204,15 @@ class Downloader {
   [[nodiscard]] TaskPtr TakeWorking(CURL* easy);
 
   // Segments of files.
-  [[nodiscard]] TaskPtr MakeTask(const MirrorList& mirrors, const std::string& path, const std::string& file,
+  [[nodiscard]] TaskPtr MakeTask(const MirrorCursor& mirror, const std::string& path, const std::string& file,
                                  const std::string& md5, int64_t size, const DoneCallback& onDone,
-                                 const SpeedCallback& onSpeed, int32_t id, int32_t attempts, int32_t mirrorIndex);
-  // DownloadFile on the given mirror list (a restarted file keeps its own).
-  void DownloadFileFrom(const MirrorList& mirrors, const std::string& path, const std::string& file,
-                        const std::string& md5, int64_t size, DoneCallback onDone, SpeedCallback onSpeed, int32_t id,
-                        int32_t firstAttempts, int32_t firstMirrorIndex);
-  void QueueTask(const MirrorList& mirrors, const std::string& path, const std::string& file, const std::string& md5,
-                 int64_t size, const DoneCallback& onDone, const SpeedCallback& onSpeed, int32_t id, int32_t attempts,
-                 int32_t mirrorIndex, const Segment& segment);
+                                 const SpeedCallback& onSpeed, int32_t id);
+  // DownloadFile from where the cursor stands (a restarted file keeps its mirrors and attempts).
+  void DownloadFileFrom(const MirrorCursor& mirror, const std::string& path, const std::string& file,
+                        const std::string& md5, int64_t size, DoneCallback onDone, SpeedCallback onSpeed, int32_t id);
+  void QueueTask(const MirrorCursor& mirror, const std::string& path, const std::string& file, const std::string& md5,
+                 int64_t size, const DoneCallback& onDone, const SpeedCallback& onSpeed, int32_t id,
+                 const Segment& segment);
   [[nodiscard]] bool CompleteEmptyFile(const std::string& file);
   [[nodiscard]] SegmentCheck CheckSegment(TransferTask& task);
   // Hands the complete file to the verifier; the task waits for its answer.
@@ -271,7 +268,6 @@ class Downloader {
   MultiHandle multi_;
   std::atomic<bool> running_{true};
   std::atomic<bool> paused_{false};
-  int32_t attemptsPerMirror_ = 3;
   std::atomic<int32_t> mode_{0};
   std::vector<std::string> gateAddresses_;
   std::vector<std::string> downloadAddresses_;

@@ -13,6 +13,7 @@
 
 #include "platform/unique_fd.h"
 #include "transfer/file_hash.h"
+#include "transfer/mirror_cursor.h"
 
 namespace zrn {
 
@@ -22,9 +23,6 @@ class Downloader;
 using DoneCallback = std::function<void(int32_t id, int32_t code, const std::string& path, const std::string& message)>;
 // Speed of one transfer in bytes per second.
 using SpeedCallback = std::function<void(int32_t id, double bytesPerSecond)>;
-// The mirror bases a file was queued with, shared by its ranges and never
-// changed: a later change of the engine's list moves no queued range.
-using MirrorList = std::shared_ptr<const std::vector<std::string>>;
 
 struct TransferTask {
   // What the receive handler does with the body of the current attempt; fixed
@@ -37,9 +35,7 @@ struct TransferTask {
   std::string md5;   // expected digest of the whole file, or empty
   CURL* easy = nullptr;  // borrowed from the idle pool while started
   platform::UniqueFd fd;  // open while started
-  MirrorList mirrors;  // the list `mirrorIndex` walks
-  int32_t attempts = 0;
-  int32_t mirrorIndex = 0;
+  MirrorCursor mirror;  // the mirrors the file was queued with, and where its attempts stand
   int32_t id = 0;
   uint32_t lastFlush = 0;
   int32_t segmentIndex = 0;
