@@ -102,6 +102,7 @@ void Downloader::Initialize(const DownloaderConfig& config) {
   attributionAddress_ = config.attributionUrl.empty() ? AttributionUrl() : config.attributionUrl;
   trackAddress_ = config.trackUrl.empty() ? DefaultTrackUrl() : config.trackUrl;
   gateAddresses_ = PermittedAddresses(config.gateUrls.empty() ? DefaultGateUrls() : config.gateUrls);
+  requests_.SetAttributionAddress(attributionAddress_);
   for (const std::string* address : {&trackAddress_, &attributionAddress_}) {
     if (!tls_.Permits(*address)) trace_.Write(std::string(kMsgPlainHttpSkipped) + " " + *address);
   }
@@ -121,7 +122,7 @@ void Downloader::Initialize(const DownloaderConfig& config) {
   mode_ = kModeUpdate;
   totalBytes_ = downloadedBytes_ = 0;
   now_ = 0;
-  responseBuffer_.clear();
+  requests_.ClearLastResponse();
   FillIdlePool();
 }
 
@@ -131,7 +132,7 @@ void Downloader::Shutdown() {
   verifier_.reset();
   CancelAll(kModeUpdate);
   saver_.reset();
-  queuedPosts_.clear();
+  requests_.DropQueuedPosts();
   for (CURL* handle : idlePool_) curl_easy_cleanup(handle);
   idlePool_.clear();
   multi_.reset();  // closes the pooled connections
@@ -140,8 +141,7 @@ void Downloader::Shutdown() {
 }
 
 bool Downloader::IsBusy() const {
-  if (!waiting_.empty() || !working_.empty() || !verifying_.empty()) return true;
-  return std::any_of(queuedPosts_.begin(), queuedPosts_.end(), [](const auto& queue) { return !queue.second.empty(); });
+  return !waiting_.empty() || !working_.empty() || !verifying_.empty() || requests_.HasQueuedPosts();
 }
 
 size_t Downloader::workingCount() const {
@@ -937,107 +937,10 @@ int Downloader::OnProgress(void* task, curl_off_t, curl_off_t, curl_off_t, curl_
 
 // ---------------------------------------------------------------- requests into memory and posts
 
-EasyHandle Downloader::NewRequestHandle() const {
-  EasyHandle handle(curl_easy_init());
-  if (!handle) return handle;
-  if (!tls_.Apply(handle.get())) {
-    trace_.Write(kMsgProtocolOptions);
-    return EasyHandle();
-  }
-  curl_easy_setopt(handle.get(), CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, &Downloader::OnMemoryReceive);
-  return handle;
-}
-
-size_t Downloader::OnMemoryReceive(char* data, size_t size, size_t count, void* answer) {
-  auto* bounded = static_cast<BoundedAnswer*>(answer);
-  const size_t n = size * count;
-  if (n > bounded->limit - std::min(bounded->limit, bounded->text->size())) {
-    bounded->overflowed = true;
-    return 0;  // libcurl aborts the transfer
-  }
-  try {
-    bounded->text->append(data, n);
-    return n;
-  } catch (...) {
-    return 0;  // out of memory: libcurl aborts the transfer
-  }
-}
-
-int Downloader::OnRequestProgress(void* downloader, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  // A request blocks the worker; shutdown must not wait out its time-out.
-  return static_cast<Downloader*>(downloader)->running_ ? 0 : 1;
-}
-
-void Downloader::PerformMemoryAttempt(const std::string& address, const std::string& body, MemoryAnswer kind,
-                                      std::string* buffer, int32_t* code, std::string* message) {
-  EasyHandle handle = NewRequestHandle();
-  if (!handle) {
-    *code = kCodeStartFailed;
-    *message = kMsgStartFailed;
-    return;
-  }
-  CURL* easy = handle.get();
-  BoundedAnswer answer{buffer, kMaxMemoryAnswer};
-  curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kMemoryConnectTimeout);
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT, kMemoryTimeout);
-  curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
-  curl_easy_setopt(easy, CURLOPT_TCP_KEEPIDLE, kKeepIdle);
-  curl_easy_setopt(easy, CURLOPT_TCP_KEEPINTVL, kKeepInterval);
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &Downloader::OnRequestProgress);
-  curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-  if (!body.empty()) {
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  }
-  const CURLcode result = curl_easy_perform(easy);
-  long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-  Json::Value parsed;
-  if (result == CURLE_OK && status == 200 && !buffer->empty() &&
-      (kind == MemoryAnswer::kText || ParseJson(*buffer, &parsed))) {
-    return;
-  }
-  *code = kCodeStartFailed;
-  if (answer.overflowed) {
-    *message = std::string(kMsgAnswerTooLarge) + " " + std::to_string(kMaxMemoryAnswer) + " bytes";
-  } else {
-    *message = result != CURLE_OK ? curl_easy_strerror(result) : std::to_string(status);
-  }
-}
-
 bool Downloader::DownloadMemory(const std::string& path, const std::string& body, const MemoryCallback& callback,
                                 int32_t id, MemoryAnswer kind) {
   ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
-  const std::string label = JoinAddress(path, body);
-  if (mirrors_.empty()) {
-    if (callback) callback(id, kCodeFailed, label, nullptr, 0, kMsgNoMemoryMirror);
-    return false;
-  }
-  MirrorCursor mirror(std::make_shared<const std::vector<std::string>>(mirrors_), kAttemptsPerMirror);
-  int32_t code = kCodeOk;
-  std::string message;
-  std::string buffer;
-  do {
-    code = kCodeOk;
-    message.clear();
-    buffer.clear();
-    try {
-      PerformMemoryAttempt(JoinAddress(mirror.Current(), path), body, kind, &buffer, &code, &message);
-    } catch (const std::exception& error) {
-      code = kCodeFailed;
-      message = error.what();
-    }
-  } while (code != kCodeOk && mirror.CountFailure() && running_);
-  if (code != kCodeOk) message = CutErrorDetail(message);
-  if (callback && running_) callback(id, code, label, buffer.data(), buffer.size(), message);
-  return true;
+  return requests_.Fetch(mirrors_, path, body, callback, id, kind);
 }
 
 std::vector<std::string> Downloader::PermittedAddresses(std::vector<std::string> addresses) const {
@@ -1054,51 +957,7 @@ std::vector<std::string> Downloader::PermittedAddresses(std::vector<std::string>
 
 void Downloader::PostJson(const std::string& body, const std::string& address) {
   ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
-  try {
-    EasyHandle handle = NewRequestHandle();
-    if (!handle) return;
-    CURL* easy = handle.get();
-    HeaderList headers(curl_slist_append(nullptr, kJsonContentType));
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(easy, CURLOPT_HEADER, 0L);
-    if (!tls_.Permits(address)) return;
-    const bool attribution = address == attributionAddress_;
-    const std::string url = attribution ? address + "?" + body : address;
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    if (attribution) {
-      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    } else {
-      curl_easy_setopt(easy, CURLOPT_POST, 1L);
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
-      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    }
-    responseBuffer_.clear();
-    BoundedAnswer reply{&responseBuffer_, kMaxPostReply};
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &reply);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kPostTimeout);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT, kPostTimeout);
-    // A post is never retried nor reported; its outcome is dropped.
-    curl_easy_perform(easy);
-  } catch (const std::exception&) {
-  }
-}
-
-void Downloader::QueuePost(const std::string& body, const std::string& address, bool sendNow) {
-  if (sendNow) {
-    PostJson(body, address);
-    return;
-  }
-  queuedPosts_[address].push_back(body);
-}
-
-void Downloader::SendQueuedPost() {
-  for (auto& [address, queue] : queuedPosts_) {
-    if (queue.empty()) continue;
-    const std::string body = std::move(queue.front());
-    queue.pop_front();
-    PostJson(body, address);
-    return;
-  }
+  requests_.Post(body, address);
 }
 
 }  // namespace zrn

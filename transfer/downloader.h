@@ -26,6 +26,7 @@
 #include "transfer/downloader_config.h"
 #include "transfer/file_verifier.h"
 #include "transfer/game_yield.h"
+#include "transfer/memory_requests.h"
 #include "transfer/progress_saver.h"
 #include "transfer/segment_plan.h"
 #include "transfer/tls_options.h"
@@ -33,15 +34,6 @@
 #include "transfer/transfer_task.h"
 
 namespace zrn {
-
-// Result of a request into memory: (id, code, label, data, length, message).
-// The data lives until the callback returns.
-using MemoryCallback = std::function<void(int32_t id, int32_t code, const std::string& address, const char* data,
-                                          size_t length, const std::string& message)>;
-
-// What a request into memory must answer: a JSON document, or any text
-// (a detached signature).
-enum class MemoryAnswer { kJson, kText };
 
 class Downloader {
  public:
@@ -100,9 +92,11 @@ class Downloader {
   // GET of address + "?" + body, elsewhere a JSON POST.
   void PostJson(const std::string& body, const std::string& address);
   // PostJson now, or append to the address's queue.
-  void QueuePost(const std::string& body, const std::string& address, bool sendNow);
+  void QueuePost(const std::string& body, const std::string& address, bool sendNow) {
+    requests_.QueuePost(body, address, sendNow);
+  }
   // Sends the first record of the first non-empty queue (in address order).
-  void SendQueuedPost();
+  void SendQueuedPost() { requests_.SendQueuedPost(); }
 
   // Waits up to 5 ms at a time for the network, then moves bytes, finishes
   // transfers and starts waiting ones (sending their requests at once), pass
@@ -155,7 +149,7 @@ class Downloader {
   [[nodiscard]] int64_t lowestSpeed() const { return lowestSpeed_; }
   [[nodiscard]] int64_t highestSpeed() const { return highestSpeed_; }
   [[nodiscard]] const std::string& lowestSpeedLocation() const { return lowestSpeedLocation_; }
-  [[nodiscard]] const std::string& lastResponse() const { return responseBuffer_; }
+  [[nodiscard]] const std::string& lastResponse() const { return requests_.lastResponse(); }
   [[nodiscard]] const std::string& tracePath() const { return trace_.path(); }
   [[nodiscard]] size_t workingCount() const;
   [[nodiscard]] size_t waitingCount() const { return waiting_.size(); }
@@ -251,19 +245,8 @@ class Downloader {
   void WriteChunk(TransferTask& task, const char* data, size_t n);
   void Notify(uint32_t message, int64_t wParam, int64_t lParam) const;
 
-  // Requests into memory and posts. An answer stops at its limit.
-  struct BoundedAnswer {
-    std::string* text;
-    size_t limit;
-    bool overflowed = false;
-  };
-  [[nodiscard]] EasyHandle NewRequestHandle() const;
-  void PerformMemoryAttempt(const std::string& address, const std::string& body, MemoryAnswer kind,
-                            std::string* buffer, int32_t* code, std::string* message);
-  static size_t OnMemoryReceive(char* data, size_t size, size_t count, void* answer);
   // The addresses that may be fetched; each skipped one is logged.
   [[nodiscard]] std::vector<std::string> PermittedAddresses(std::vector<std::string> addresses) const;
-  static int OnRequestProgress(void* downloader, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
   MultiHandle multi_;
   std::atomic<bool> running_{true};
@@ -294,11 +277,10 @@ class Downloader {
   TraceLog trace_;
   std::string trackAddress_;
   std::string attributionAddress_;
-  std::string responseBuffer_;
-  std::map<std::string, std::deque<std::string>> queuedPosts_;
 
   // Collaborators and settings handed in by Initialize.
   TlsOptions tls_;
+  MemoryRequests requests_{running_, tls_, trace_};
   UiNotifier* ui_ = nullptr;
   TransferSettings* settings_ = nullptr;
   TransferTelemetry* telemetry_ = nullptr;
