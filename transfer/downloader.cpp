@@ -20,7 +20,7 @@
 #include "transfer/resume_file.h"
 #include "transfer/name_address.h"
 #include "transfer/service_addresses.h"
-#include "transfer/size_text.h"
+#include "transfer/tick_interval.h"
 #include "transfer/transfer_names.h"
 
 namespace zrn {
@@ -40,9 +40,6 @@ uint32_t SteadyTick() {
       std::chrono::steady_clock::now().time_since_epoch());
   return static_cast<uint32_t>(ms.count() % kTickModulus);
 }
-
-// Tick arithmetic is on the unsigned 32-bit difference, so a wrap is harmless.
-bool ElapsedAtLeast(uint32_t now, uint32_t since, uint32_t ms) { return static_cast<uint32_t>(now - since) >= ms; }
 
 void EnsureFolderOf(const std::string& file) {
   std::string folder;
@@ -72,7 +69,7 @@ Downloader& Downloader::Instance() {
   return instance;
 }
 
-Downloader::Downloader() : lowestSpeed_(kLowestSpeedInitial) { curl_global_init(CURL_GLOBAL_DEFAULT); }
+Downloader::Downloader() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 
 Downloader::~Downloader() {
   running_ = false;
@@ -89,9 +86,8 @@ void Downloader::Initialize(const DownloaderConfig& config) {
   verifier_.reset();
   CancelAll(kModeUpdate);
   saver_.reset();
-  ui_ = config.ui;
+  stats_.Configure(config.ui, config.telemetry);
   settings_ = config.settings;
-  telemetry_ = config.telemetry;
   tickSource_ = config.tickSource;
   flushData_ = config.flushData ? config.flushData : [](int fd) { return ::fdatasync(fd); };
   tls_ = TlsOptions(config.caFile, config.allowPlainHttp);
@@ -120,7 +116,6 @@ void Downloader::Initialize(const DownloaderConfig& config) {
   running_ = true;
   paused_ = false;
   mode_ = kModeUpdate;
-  totalBytes_ = downloadedBytes_ = 0;
   now_ = 0;
   requests_.ClearLastResponse();
   FillIdlePool();
@@ -150,10 +145,6 @@ size_t Downloader::workingCount() const {
 }
 
 uint32_t Downloader::Tick() const { return tickSource_ ? tickSource_() % kTickModulus : SteadyTick(); }
-
-void Downloader::Notify(uint32_t message, int64_t wParam, int64_t lParam) const {
-  if (ui_ != nullptr) ui_->NotifyUi(message, wParam, lParam);
-}
 
 // ---------------------------------------------------------------- handles
 
@@ -320,7 +311,7 @@ void Downloader::ApplyPendingSpeedCap() {
     curl_easy_setopt(task->easy, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(cap));
     curl_easy_setopt(task->easy, CURLOPT_TIMEOUT, FileTimeout(*task, cap));
   }
-  speedSamples_.clear();
+  stats_.DropSamples();
 }
 
 // ---------------------------------------------------------------- tasks
@@ -475,9 +466,7 @@ void Downloader::TogglePause() {
   }
   paused_ = true;
   for (const TaskPtr& task : working_) curl_easy_pause(task->easy, CURLPAUSE_ALL);
-  Notify(kMsgDownloadPaused, 0, 1);
-  ReportSpeedAndSize(kTagPause);
-  ReportTransferSummary(kActionPause, kEventPause);
+  stats_.ReportPause();
 }
 
 void Downloader::Resume() {
@@ -489,12 +478,7 @@ void Downloader::Resume() {
     curl_easy_setopt(task->easy, CURLOPT_TIMEOUT, FileTimeout(*task, cap));
     curl_easy_pause(task->easy, CURLPAUSE_CONT);
   }
-  ResetSpeedStats();
-  if (telemetry_ != nullptr) {
-    telemetry_->SendDetailRecord(kActionContinue, "", "", "");
-    telemetry_->SendAttributionEvent(kEventContinue, "", "", "");
-  }
-  Notify(kMsgDownloadPaused, 0, 0);
+  stats_.ReportContinue();
 }
 
 void Downloader::CancelAll(int32_t mode) {
@@ -519,71 +503,14 @@ void Downloader::CancelAll(int32_t mode) {
   if (saver_) saver_->SettleAll();
   // The next transfers run: the pause controls must stop saying "continue"
   // (a pause during the patch-list request ended here unseen).
-  if (paused_.exchange(false) && running_) Notify(kMsgDownloadPaused, 0, 0);
-  totalBytes_ = downloadedBytes_ = 0;
-  speedSamples_.clear();
-  lastProgressNotice_ = lastSpeedComputation_ = 0;
-  ResetSpeedStats();
+  if (paused_.exchange(false) && running_) stats_.NotifyPaused(false);
+  stats_.Reset();
   mode_ = mode;
 }
 
 void Downloader::ApplySpeedLimit(int32_t mode) {
   if (mode != mode_) return;
   pendingCap_ = SpeedCap();
-}
-
-void Downloader::ResetSpeedStats() {
-  currentSpeed_ = 0;
-  lowestSpeed_ = kLowestSpeedInitial;
-  highestSpeed_ = 0;
-  lowestSpeedLocation_.clear();
-  downloadedSnapshot_ = 0;
-}
-
-void Downloader::AddSpeedSample(double bytesPerSecond) {
-  speedSamples_.push_back(bytesPerSecond);
-  while (speedSamples_.size() > kSpeedWindow) speedSamples_.pop_front();
-  if (paused_ || !ElapsedAtLeast(now_, lastSpeedComputation_, kNoticeIntervalMs)) return;
-  lastSpeedComputation_ = now_;
-  int64_t sum = 0;
-  for (double sample : speedSamples_) sum += static_cast<int64_t>(sample);
-  // Samples are per transfer: the average times the active transfers
-  // estimates the whole download's speed.
-  const int64_t transfers = std::max<int64_t>(1, static_cast<int64_t>(working_.size()));
-  const int64_t speed = sum / static_cast<int64_t>(speedSamples_.size()) * transfers;
-  const int64_t secondsLeft =
-      totalBytes_ >= downloadedBytes_ && speed > 0 ? (totalBytes_ - downloadedBytes_) / speed : 0;
-  currentSpeed_ = speed;
-  if (speed < lowestSpeed_ && speedSamples_.size() > kLowestSpeedMinSamples) {
-    lowestSpeed_ = speed;
-    lowestSpeedLocation_ = lastReportingFile_;
-  }
-  highestSpeed_ = std::max(highestSpeed_, speed);
-  downloadedSnapshot_ = downloadedBytes_;
-  Notify(kMsgDownloadSpeed, secondsLeft, speed);
-}
-
-void Downloader::AddDownloaded(int64_t delta) {
-  downloadedBytes_ = std::max<int64_t>(0, downloadedBytes_ + delta);
-  if (paused_) return;
-  if (ElapsedAtLeast(now_, lastProgressNotice_, kNoticeIntervalMs) || downloadedBytes_ >= totalBytes_) {
-    Notify(kMsgDownloadProgress, totalBytes_, downloadedBytes_);
-    lastProgressNotice_ = now_;
-  }
-}
-
-void Downloader::ReportSpeedAndSize(const std::string& tag) {
-  if (currentSpeed_ <= 0 || telemetry_ == nullptr) return;
-  telemetry_->SendLauncherRecord(FormatSizeText(currentSpeed_), FormatSizeText(downloadedSnapshot_), tag);
-}
-
-void Downloader::ReportTransferSummary(const std::string& actionId, const std::string& eventName) {
-  if (currentSpeed_ <= 0 || telemetry_ == nullptr) return;
-  const std::string speed = FormatSizeText(currentSpeed_);
-  const std::string size = FormatSizeText(downloadedSnapshot_);
-  const std::string duration = FormatDurationText(downloadedSnapshot_ / currentSpeed_);
-  telemetry_->SendDetailRecord(actionId, speed, size, duration);
-  telemetry_->SendAttributionEvent(eventName, speed, size, duration);
 }
 
 // ---------------------------------------------------------------- files
@@ -930,7 +857,7 @@ int Downloader::OnProgress(void* task, curl_off_t, curl_off_t, curl_off_t, curl_
   if (reporting == nullptr || !reporting->working || !reporting->onSpeed) return 0;
   curl_off_t speed = 0;
   if (curl_easy_getinfo(reporting->easy, CURLINFO_SPEED_DOWNLOAD_T, &speed) != CURLE_OK) return 0;
-  reporting->owner->lastReportingFile_ = reporting->file;
+  reporting->owner->stats_.NoteReportingFile(reporting->file);
   reporting->onSpeed(reporting->id, static_cast<double>(speed));
   return 0;
 }

@@ -31,6 +31,7 @@
 #include "transfer/segment_plan.h"
 #include "transfer/tls_options.h"
 #include "transfer/trace_log.h"
+#include "transfer/transfer_stats.h"
 #include "transfer/transfer_task.h"
 
 namespace zrn {
@@ -113,14 +114,18 @@ class Downloader {
   // worker applies it to every running transfer at its next pass.
   void ApplySpeedLimit(int32_t mode);
 
-  void ResetSpeedStats();
+  void ResetSpeedStats() { stats_.ResetSpeed(); }
   // A per-transfer speed sample; sends 2128 at most once per second.
-  void AddSpeedSample(double bytesPerSecond);
+  void AddSpeedSample(double bytesPerSecond) {
+    stats_.AddSpeedSample(bytesPerSecond, now_, paused_, working_.size());
+  }
   // Changes the downloaded count (never below 0); sends 2129 at most once per
   // second and whenever downloaded >= total.
-  void AddDownloaded(int64_t delta);
-  void ReportSpeedAndSize(const std::string& tag);
-  void ReportTransferSummary(const std::string& actionId, const std::string& eventName);
+  void AddDownloaded(int64_t delta) { stats_.AddDownloaded(delta, now_, paused_); }
+  void ReportSpeedAndSize(const std::string& tag) { stats_.ReportSpeedAndSize(tag); }
+  void ReportTransferSummary(const std::string& actionId, const std::string& eventName) {
+    stats_.ReportTransferSummary(actionId, eventName);
+  }
   void WriteTrace(const std::string& line) const { trace_.Write(line); }
 
   // Address lists: states copy the gate or the download list into the
@@ -136,19 +141,19 @@ class Downloader {
   [[nodiscard]] const std::string& trackAddress() const { return trackAddress_; }
   [[nodiscard]] const std::string& attributionAddress() const { return attributionAddress_; }
 
-  void SetTotalBytes(int64_t total) { totalBytes_ = total; }
-  [[nodiscard]] int64_t totalBytes() const { return totalBytes_; }
-  [[nodiscard]] int64_t downloadedBytes() const { return downloadedBytes_; }
+  void SetTotalBytes(int64_t total) { stats_.SetTotalBytes(total); }
+  [[nodiscard]] int64_t totalBytes() const { return stats_.totalBytes(); }
+  [[nodiscard]] int64_t downloadedBytes() const { return stats_.downloadedBytes(); }
   [[nodiscard]] bool paused() const { return paused_; }  // any thread
   [[nodiscard]] int32_t mode() const { return mode_; }
   // Bytes per second per transfer for the current mode's user cap (0: none).
   [[nodiscard]] int64_t SpeedCap() const;
   // The cap last set on the running transfers (at start or by ApplySpeedLimit).
   [[nodiscard]] int64_t appliedSpeedCap() const { return appliedSpeedCap_; }
-  [[nodiscard]] int64_t currentSpeed() const { return currentSpeed_; }
-  [[nodiscard]] int64_t lowestSpeed() const { return lowestSpeed_; }
-  [[nodiscard]] int64_t highestSpeed() const { return highestSpeed_; }
-  [[nodiscard]] const std::string& lowestSpeedLocation() const { return lowestSpeedLocation_; }
+  [[nodiscard]] int64_t currentSpeed() const { return stats_.currentSpeed(); }
+  [[nodiscard]] int64_t lowestSpeed() const { return stats_.lowestSpeed(); }
+  [[nodiscard]] int64_t highestSpeed() const { return stats_.highestSpeed(); }
+  [[nodiscard]] const std::string& lowestSpeedLocation() const { return stats_.lowestSpeedLocation(); }
   [[nodiscard]] const std::string& lastResponse() const { return requests_.lastResponse(); }
   [[nodiscard]] const std::string& tracePath() const { return trace_.path(); }
   [[nodiscard]] size_t workingCount() const;
@@ -243,7 +248,6 @@ class Downloader {
   size_t Receive(TransferTask& task, const char* data, size_t size);
   void DecideBody(TransferTask& task);
   void WriteChunk(TransferTask& task, const char* data, size_t n);
-  void Notify(uint32_t message, int64_t wParam, int64_t lParam) const;
 
   // The addresses that may be fetched; each skipped one is logged.
   [[nodiscard]] std::vector<std::string> PermittedAddresses(std::vector<std::string> addresses) const;
@@ -262,17 +266,7 @@ class Downloader {
   std::vector<CURL*> idlePool_;   // owned; cleaned up by Shutdown
   mutable std::mutex lock_;
   std::map<std::string, std::vector<Segment>> segments_;
-  int64_t totalBytes_ = 0;
-  int64_t downloadedBytes_ = 0;
-  int64_t currentSpeed_ = 0;
-  int64_t lowestSpeed_ = 0;
-  int64_t highestSpeed_ = 0;
-  int64_t downloadedSnapshot_ = 0;
-  std::string lowestSpeedLocation_;
-  std::string lastReportingFile_;
-  uint32_t lastProgressNotice_ = 0;
-  std::deque<double> speedSamples_;
-  uint32_t lastSpeedComputation_ = 0;
+  TransferStats stats_;
   uint32_t now_ = 0;
   TraceLog trace_;
   std::string trackAddress_;
@@ -281,9 +275,7 @@ class Downloader {
   // Collaborators and settings handed in by Initialize.
   TlsOptions tls_;
   MemoryRequests requests_{running_, tls_, trace_};
-  UiNotifier* ui_ = nullptr;
   TransferSettings* settings_ = nullptr;
-  TransferTelemetry* telemetry_ = nullptr;
   std::function<uint32_t()> tickSource_;
   std::function<int(int)> flushData_;
   // Outlives the verifier's and saver's threads, which are members of it.
