@@ -7,11 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 
 #include "files/file_io.h"
-#include "files/json_util.h"
 #include "files/md5.h"
 #include "files/path_util.h"
 #include "kit/base/thread_check.h"
@@ -265,7 +263,8 @@ size_t Downloader::StartWaitingTasks() {
          verifying_.size() < kMaxVerifying) {
     TaskPtr task = std::move(waiting_.front());
     waiting_.pop_front();
-    if (Start(*task)) {
+    TransferOutcome outcome = Start(*task);
+    if (outcome.ok()) {
       std::lock_guard<std::mutex> guard(lock_);
       task->working = true;
       working_.push_back(std::move(task));
@@ -276,8 +275,7 @@ size_t Downloader::StartWaitingTasks() {
       waiting_.push_back(std::move(task));
       continue;
     }
-    const std::string message = task->errorText;
-    Finish(std::move(task), kCodeStartFailed, message, running_);
+    Finish(std::move(task), outcome, running_);
   }
   return started;
 }
@@ -316,37 +314,29 @@ void Downloader::ApplyPendingSpeedCap() {
 
 // ---------------------------------------------------------------- tasks
 
-bool Downloader::Start(TransferTask& task) {
+TransferOutcome Downloader::Start(TransferTask& task) {
   try {
     task.errorText[0] = '\0';
     EnsureFolderOf(task.file);
     Detach(task);
     const int fd = ::open(task.file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      std::snprintf(task.errorText, sizeof task.errorText, "open:(%s) failed,errno:%d", task.file.c_str(), errno);
-      return false;
-    }
+    if (fd < 0) return TransferOutcome::OpenFailed(task.file, errno);
     task.fd.Reset(fd);
     PrepareDigest(task);
     return AttachTask(task);
   } catch (const std::exception& error) {
     Detach(task);
-    std::snprintf(task.errorText, sizeof task.errorText, "%s", error.what());
     WriteTrace(std::string(kMsgStartFailed) + ":" + task.path + ":" + error.what());
-    return false;
+    return TransferOutcome::Of(TransferOutcome::Category::kStart, error.what());
   }
 }
 
-bool Downloader::AttachTask(TransferTask& task) {
+TransferOutcome Downloader::AttachTask(TransferTask& task) {
   if (!task.mirror.HasMirror()) {
-    std::snprintf(task.errorText, sizeof task.errorText, "no mirror %d", task.mirror.index());
-    return false;
+    return TransferOutcome::Of(TransferOutcome::Category::kStart, "no mirror " + std::to_string(task.mirror.index()));
   }
   CURL* easy = TakeIdleHandle();
-  if (easy == nullptr) {
-    std::snprintf(task.errorText, sizeof task.errorText, "%s", kMsgStartFailed);
-    return false;
-  }
+  if (easy == nullptr) return TransferOutcome::Of(TransferOutcome::Category::kStart, kMsgStartFailed);
   std::string address = NameAddress(task.mirror.Current(), task.path);
   if (settings_ != nullptr && settings_->UseWebExtraParam()) address += "?t=" + std::to_string(now_);
   const std::string range = RangeText(task.nextPosition, task.segmentEnd);
@@ -369,11 +359,10 @@ bool Downloader::AttachTask(TransferTask& task) {
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, task.errorText);
   if (curl_multi_add_handle(multi_.get(), easy) != CURLM_OK) {
     idlePool_.push_back(easy);
-    std::snprintf(task.errorText, sizeof task.errorText, "%s", kMsgStartFailed);
-    return false;
+    return TransferOutcome::Of(TransferOutcome::Category::kStart, kMsgStartFailed);
   }
   task.easy = easy;
-  return true;
+  return TransferOutcome::Ok();
 }
 
 void Downloader::Detach(TransferTask& task) {
@@ -385,25 +374,25 @@ void Downloader::Detach(TransferTask& task) {
   task.easy = nullptr;
 }
 
-void Downloader::Finish(TaskPtr task, int32_t code, const std::string& message, bool notify) {
+void Downloader::Finish(TaskPtr task, const TransferOutcome& outcome, bool notify) {
   Detach(*task);
-  const bool fileDone = code == kCodeOk && message.empty();
+  const bool fileDone = outcome.ok();
   // Once told, the requester may move or remove the file: no save of its
   // progress may land after that.
   if (fileDone || notify) WithdrawSaves(task->file);
   // The resume file goes before the requester hears of it, so a request of
   // the same file from inside the callback starts clean.
   if (fileDone) RemoveFile(ResumeFile::PathFor(task->file));
-  if (notify && task->onDone) task->onDone(task->id, code, task->path, message);
+  if (notify && task->onDone) task->onDone(task->id, outcome.FileCode(), task->path, outcome.FileMessage());
 }
 
-void Downloader::RetryOrFail(TaskPtr task, int32_t code, const std::string& message, bool traceFailure) {
+void Downloader::RetryOrFail(TaskPtr task, const TransferOutcome& outcome, bool traceFailure) {
   if (task->mirror.CountFailure()) {
     waiting_.push_back(std::move(task));
     return;
   }
-  if (traceFailure) WriteTrace(task->path + ":" + message);
-  Finish(std::move(task), code, message, running_);
+  if (traceFailure) WriteTrace(task->path + ":" + outcome.FileMessage());
+  Finish(std::move(task), outcome, running_);
 }
 
 Downloader::TaskPtr Downloader::TakeWorking(CURL* easy) {
@@ -432,23 +421,23 @@ void Downloader::FinishTransfer(TaskPtr task, CURLcode result, long status) {
   const bool complete = task->nextPosition > task->segmentEnd;
   const bool failed = result != CURLE_OK || (status != 200 && status != 206);
   if (failed && !complete) {
-    std::string message = std::to_string(static_cast<int>(result)) + "," + std::to_string(status);
-    if (task->errorText[0] != '\0') message += std::string(",") + task->errorText;
-    RetryOrFail(std::move(task), kCodeTransferFailed, message, true);
+    const TransferOutcome outcome = TransferOutcome::Transfer(result, status, task->errorText);
+    RetryOrFail(std::move(task), outcome, true);
     return;
   }
   switch (CheckSegment(*task)) {
     case SegmentCheck::kShort: {
-      const std::string message = kMsgIncomplete + RangeText(task->nextPosition, task->segmentEnd);
-      RetryOrFail(std::move(task), kCodeFailed, message, false);
+      const TransferOutcome outcome =
+          TransferOutcome::Of(TransferOutcome::Category::kShort, RangeText(task->nextPosition, task->segmentEnd));
+      RetryOrFail(std::move(task), outcome, false);
       return;
     }
     case SegmentCheck::kPending:
       HashAhead(*task);
-      Finish(std::move(task), kCodeOk, kReleaseWaiting, false);
+      Release(std::move(task));
       return;
     case SegmentCheck::kComplete:
-      Finish(std::move(task), kCodeOk, "", running_);
+      Finish(std::move(task), TransferOutcome::Ok(), running_);
       return;
     case SegmentCheck::kVerify:
       Verify(std::move(task));
@@ -489,13 +478,13 @@ void Downloader::CancelAll(int32_t mode) {
   }
   for (TaskPtr& task : working) {
     task->working = false;
-    Finish(std::move(task), kCodeOk, kReleaseCancel, false);
+    Release(std::move(task));
   }
   std::deque<TaskPtr> waiting;
   waiting.swap(waiting_);
-  for (TaskPtr& task : waiting) Finish(std::move(task), kCodeOk, kReleaseCancel, false);
+  for (TaskPtr& task : waiting) Release(std::move(task));
   // Their verifications may still answer; unknown tickets are ignored.
-  for (auto& [ticket, task] : verifying_) Finish(std::move(task), kCodeOk, kReleaseCancel, false);
+  for (auto& [ticket, task] : verifying_) Release(std::move(task));
   verifying_.clear();
   for (const auto& [file, list] : segments_) ForgetHash(file);
   segments_.clear();
@@ -527,20 +516,17 @@ void Downloader::DownloadFile(const std::string& path, const std::string& file, 
 void Downloader::DownloadFileFrom(const MirrorCursor& mirror, const std::string& path, const std::string& file,
                                   const std::string& md5, int64_t size, DoneCallback onDone, SpeedCallback onSpeed,
                                   int32_t id) {
-  auto answer = [&](int32_t code, const std::string& message) {
-    if (onDone) onDone(id, code, path, message);
+  using Category = TransferOutcome::Category;
+  auto answer = [&](const TransferOutcome& outcome) {
+    if (onDone) onDone(id, outcome.FileCode(), path, outcome.FileMessage());
   };
-  if (mirror.Empty()) return answer(kCodeFailed, kMsgNoFileMirror);
-  if (file.empty() || HasParentComponent(file)) return answer(kCodeStartFailed, kMsgBadTarget + file);
+  if (mirror.Empty()) return answer(TransferOutcome::Of(Category::kNoMirror));
+  if (file.empty() || HasParentComponent(file)) return answer(TransferOutcome::Of(Category::kRefused, file));
   if (size <= 0) {
-    if (size < 0 || !CompleteEmptyFile(file)) {
-      char message[CURL_ERROR_SIZE];
-      std::snprintf(message, sizeof message, "open:(%s) failed,errno:%d", file.c_str(), size < 0 ? EINVAL : errno);
-      return answer(kCodeStartFailed, message);
-    }
+    if (size < 0 || !CompleteEmptyFile(file)) return answer(TransferOutcome::OpenFailed(file, size < 0 ? EINVAL : errno));
     // An empty entry is an empty file, held to its MD5 like any other.
-    if (!md5.empty() && md5 != Md5Hex("")) return answer(kCodeMd5Failed, kMsgMd5Error);
-    return answer(kCodeOk, "");
+    if (!md5.empty() && md5 != Md5Hex("")) return answer(TransferOutcome::Of(Category::kVerify));
+    return answer(TransferOutcome::Ok());
   }
   WithdrawSaves(file);
   if (segments_.erase(file) > 0) ForgetHash(file);
@@ -567,7 +553,7 @@ void Downloader::DownloadFileFrom(const MirrorCursor& mirror, const std::string&
   int64_t present = 0;
   if (FileMd5Equals(file, md5, nullptr, &present)) {
     AddDownloaded(present);
-    return answer(kCodeOk, "");
+    return answer(TransferOutcome::Ok());
   }
   for (const Segment& segment : PlanSegments(size, kSegmentLength)) queue(segment);
   ResumeFile::SavePlan(file, md5, segments_[file]);
@@ -657,7 +643,7 @@ void Downloader::FinishVerified() {
     verifying_.erase(found);
     if (result.matches) {
       if (task->resumedBytes >= 0) AddDownloaded(task->fileSize - task->resumedBytes);
-      Finish(std::move(task), kCodeOk, "", running_);
+      Finish(std::move(task), TransferOutcome::Ok(), running_);
       continue;
     }
     if (task->resumedBytes >= 0) {
@@ -683,12 +669,12 @@ void Downloader::ResumeRanges(TaskPtr check) {
                 check->id, segment);
     }
   }
-  Finish(std::move(check), kCodeOk, kReleaseReplace, false);
+  Release(std::move(check));
 }
 
 void Downloader::RestartFile(TaskPtr task) {
   if (!task->mirror.CountFailure()) {
-    Finish(std::move(task), kCodeMd5Failed, kMsgMd5Error, running_);
+    Finish(std::move(task), TransferOutcome::Of(TransferOutcome::Category::kVerify), running_);
     return;
   }
   WithdrawSaves(task->file);
@@ -696,7 +682,7 @@ void Downloader::RestartFile(TaskPtr task) {
   DownloadFileFrom(task->mirror, task->path, task->file, task->md5, task->fileSize, task->onDone, task->onSpeed,
                    task->id);
   AddDownloaded(-task->fileSize);
-  Finish(std::move(task), kCodeOk, kReleaseReplace, false);
+  Release(std::move(task));
 }
 
 void Downloader::RemoveSegment(const std::string& file, int32_t index) {

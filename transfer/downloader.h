@@ -31,6 +31,7 @@
 #include "transfer/segment_plan.h"
 #include "transfer/tls_options.h"
 #include "transfer/trace_log.h"
+#include "transfer/transfer_outcome.h"
 #include "transfer/transfer_stats.h"
 #include "transfer/transfer_task.h"
 
@@ -189,15 +190,20 @@ class Downloader {
   // Running transfers go back to the front of the queue while the game holds them.
   void SendWorkingBack();
 
-  [[nodiscard]] bool Start(TransferTask& task);
-  [[nodiscard]] bool AttachTask(TransferTask& task);
+  // Opens the task's file and hands its request to the multi handle; the
+  // outcome says why it could not start.
+  [[nodiscard]] TransferOutcome Start(TransferTask& task);
+  [[nodiscard]] TransferOutcome AttachTask(TransferTask& task);
   // Drops the task's file and easy handle (the easy handle goes back to the pool).
   void Detach(TransferTask& task);
-  // Release with destroy: detach, tell the requester when `notify`, delete the
-  // resume file on plain success.
-  void Finish(TaskPtr task, int32_t code, const std::string& message, bool notify);
+  // Ends the task: detach, tell the requester when `notify`, delete the
+  // resume file on success.
+  void Finish(TaskPtr task, const TransferOutcome& outcome, bool notify);
+  // Drops the task silently (cancelled, replaced, or its file has other
+  // ranges to come); its resume file stays.
+  void Release(TaskPtr task) { Detach(*task); }
   // Requeues the task when a mirror is left, else finishes it with the failure.
-  void RetryOrFail(TaskPtr task, int32_t code, const std::string& message, bool traceFailure);
+  void RetryOrFail(TaskPtr task, const TransferOutcome& outcome, bool traceFailure);
   void HandleDone(CURL* easy, CURLcode result);
   void FinishTransfer(TaskPtr task, CURLcode result, long status);
   [[nodiscard]] TaskPtr TakeWorking(CURL* easy);

@@ -51,14 +51,10 @@ int MemoryRequests::OnProgress(void* requests, curl_off_t, curl_off_t, curl_off_
   return static_cast<MemoryRequests*>(requests)->running_ ? 0 : 1;
 }
 
-void MemoryRequests::PerformAttempt(const std::string& address, const std::string& body, MemoryAnswer kind,
-                                    std::string* buffer, int32_t* code, std::string* message) {
+TransferOutcome MemoryRequests::PerformAttempt(const std::string& address, const std::string& body, MemoryAnswer kind,
+                                               std::string* buffer) {
   EasyHandle handle = NewRequestHandle();
-  if (!handle) {
-    *code = kCodeStartFailed;
-    *message = kMsgStartFailed;
-    return;
-  }
+  if (!handle) return TransferOutcome::Of(TransferOutcome::Category::kStart, kMsgStartFailed);
   CURL* easy = handle.get();
   BoundedAnswer answer{buffer, kMaxMemoryAnswer};
   curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
@@ -81,43 +77,47 @@ void MemoryRequests::PerformAttempt(const std::string& address, const std::strin
   const CURLcode result = curl_easy_perform(easy);
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-  Json::Value parsed;
-  if (result == CURLE_OK && status == 200 && !buffer->empty() &&
-      (kind == MemoryAnswer::kText || ParseJson(*buffer, &parsed))) {
-    return;
-  }
-  *code = kCodeStartFailed;
+  return Judge(result, status, answer, kind);
+}
+
+TransferOutcome MemoryRequests::Judge(CURLcode result, long status, const BoundedAnswer& answer, MemoryAnswer kind) {
+  using Category = TransferOutcome::Category;
   if (answer.overflowed) {
-    *message = std::string(kMsgAnswerTooLarge) + " " + std::to_string(kMaxMemoryAnswer) + " bytes";
-  } else {
-    *message = result != CURLE_OK ? curl_easy_strerror(result) : std::to_string(status);
+    return TransferOutcome::Of(Category::kRefused,
+                               std::string(kMsgAnswerTooLarge) + " " + std::to_string(kMaxMemoryAnswer) + " bytes");
   }
+  if (result != CURLE_OK || status != 200) return TransferOutcome::Transfer(result, status, "");
+  Json::Value parsed;
+  if (answer.text->empty() || (kind == MemoryAnswer::kJson && !ParseJson(*answer.text, &parsed))) {
+    TransferOutcome refused = TransferOutcome::Of(Category::kRefused);
+    refused.httpStatus = status;
+    return refused;
+  }
+  return TransferOutcome::Ok();
 }
 
 bool MemoryRequests::Fetch(const std::vector<std::string>& mirrors, const std::string& path, const std::string& body,
                            const MemoryCallback& callback, int32_t id, MemoryAnswer kind) {
   const std::string label = JoinAddress(path, body);
   if (mirrors.empty()) {
-    if (callback) callback(id, kCodeFailed, label, nullptr, 0, kMsgNoMemoryMirror);
+    const TransferOutcome none = TransferOutcome::Of(TransferOutcome::Category::kNoMirror);
+    if (callback) callback(id, none.RequestCode(), label, nullptr, 0, none.RequestMessage());
     return false;
   }
   MirrorCursor mirror(std::make_shared<const std::vector<std::string>>(mirrors), kAttemptsPerMirror);
-  int32_t code = kCodeOk;
-  std::string message;
+  TransferOutcome outcome;
   std::string buffer;
   do {
-    code = kCodeOk;
-    message.clear();
     buffer.clear();
     try {
-      PerformAttempt(JoinAddress(mirror.Current(), path), body, kind, &buffer, &code, &message);
+      outcome = PerformAttempt(JoinAddress(mirror.Current(), path), body, kind, &buffer);
     } catch (const std::exception& error) {
-      code = kCodeFailed;
-      message = error.what();
+      outcome = TransferOutcome::Of(TransferOutcome::Category::kInternal, error.what());
     }
-  } while (code != kCodeOk && mirror.CountFailure() && running_);
-  if (code != kCodeOk) message = CutErrorDetail(message);
-  if (callback && running_) callback(id, code, label, buffer.data(), buffer.size(), message);
+  } while (!outcome.ok() && mirror.CountFailure() && running_);
+  if (callback && running_) {
+    callback(id, outcome.RequestCode(), label, buffer.data(), buffer.size(), CutErrorDetail(outcome.RequestMessage()));
+  }
   return true;
 }
 

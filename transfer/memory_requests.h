@@ -18,6 +18,7 @@
 #include "transfer/curl_handles.h"
 #include "transfer/tls_options.h"
 #include "transfer/trace_log.h"
+#include "transfer/transfer_outcome.h"
 
 namespace zrn {
 
@@ -62,8 +63,11 @@ class MemoryRequests {
   };
 
   [[nodiscard]] EasyHandle NewRequestHandle() const;
-  void PerformAttempt(const std::string& address, const std::string& body, MemoryAnswer kind, std::string* buffer,
-                      int32_t* code, std::string* message);
+  [[nodiscard]] TransferOutcome PerformAttempt(const std::string& address, const std::string& body,
+                                               MemoryAnswer kind, std::string* buffer);
+  // Whether an ended attempt brought what was asked for.
+  [[nodiscard]] static TransferOutcome Judge(CURLcode result, long status, const BoundedAnswer& answer,
+                                             MemoryAnswer kind);
   static size_t OnReceive(char* data, size_t size, size_t count, void* answer);
   static int OnProgress(void* requests, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
