@@ -1,6 +1,6 @@
-// One range of one file on its way from a mirror to disk. Owned by the
-// Downloader from creation until it is finished; only the worker thread
-// touches it (the `working` flag is also read under the Downloader's lock).
+// One range of one file on its way from a mirror to disk. Owned by
+// FileTransfers from creation until it is finished; only the worker thread
+// touches it (the `working` flag is also read under FileTransfers' lock).
 #pragma once
 
 #include <curl/curl.h>
@@ -17,7 +17,7 @@
 
 namespace zrn {
 
-class Downloader;
+class FileTransfers;
 
 // Completion: (id, code, address path, message); codes in transfer_names.h.
 using DoneCallback = std::function<void(int32_t id, int32_t code, const std::string& path, const std::string& message)>;
@@ -29,7 +29,7 @@ struct TransferTask {
   // at its first chunk from the answer's status.
   enum class Body { kUnknown, kWrite, kDiscard };
 
-  Downloader* owner = nullptr;
+  FileTransfers* owner = nullptr;
   std::string path;  // address path relative to a mirror base
   std::string file;  // local target
   std::string md5;   // expected digest of the whole file, or empty
