@@ -47,7 +47,7 @@ struct TransferTask {
   DoneCallback onDone;
   SpeedCallback onSpeed;
 
-  bool working = false;      // attached to the multi handle (guarded by the Downloader's lock)
+  bool working = false;      // attached to the multi handle (guarded by FileTransfers' lock)
   Body body = Body::kUnknown;
   int64_t skipBytes = 0;     // leading body bytes to drop (a server that ignored the range)
   // A task without a range that checks a resumed file which may already be
