@@ -82,15 +82,14 @@ void FileTransfers::Open(const DownloaderConfig& config) {
   paused_ = false;
   mode_ = kModeUpdate;
   now_ = 0;
-  FillIdlePool();
+  pool_.Fill();
 }
 
 void FileTransfers::Close() {
   verifier_.reset();
   CancelAll(kModeUpdate);
   saver_.reset();
-  for (CURL* handle : idlePool_) curl_easy_cleanup(handle);
-  idlePool_.clear();
+  pool_.Clear();
   multi_.reset();  // closes the pooled connections
 }
 
@@ -110,40 +109,7 @@ size_t FileTransfers::workingCount() const {
 
 uint32_t FileTransfers::Tick() const { return tickSource_ ? tickSource_() % kTickModulus : SteadyTick(); }
 
-// ---------------------------------------------------------------- handles
-
-void FileTransfers::FillIdlePool() {
-  for (size_t i = 0; i < kIdlePoolSize; ++i) {
-    CURL* handle = curl_easy_init();
-    if (handle == nullptr) return;
-    curl_easy_setopt(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2_0));
-    curl_easy_setopt(handle, CURLOPT_PIPEWAIT, 1L);
-    if (!tls_.Apply(handle)) {
-      // Without its protocol limits a handle must not run a transfer.
-      trace_.Write(kMsgProtocolOptions);
-      curl_easy_cleanup(handle);
-      return;
-    }
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &FileTransfers::OnReceive);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kFileConnectTimeout);
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT, kFileTimeout);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &FileTransfers::OnProgress);
-    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, kBufferSize);
-    curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    idlePool_.push_back(handle);
-  }
-}
-
-CURL* FileTransfers::TakeIdleHandle() {
-  if (idlePool_.empty()) FillIdlePool();
-  if (idlePool_.empty()) return nullptr;
-  CURL* handle = idlePool_.front();
-  idlePool_.erase(idlePool_.begin());
-  return handle;
-}
+// ---------------------------------------------------------------- speed caps
 
 int64_t FileTransfers::SpeedCap() const {
   if (settings_ == nullptr) return 0;
@@ -301,7 +267,7 @@ TransferOutcome FileTransfers::AttachTask(TransferTask& task) {
   if (!task.mirror.HasMirror()) {
     return TransferOutcome::Of(TransferOutcome::Category::kStart, "no mirror " + std::to_string(task.mirror.index()));
   }
-  CURL* easy = TakeIdleHandle();
+  CURL* easy = pool_.Take();
   if (easy == nullptr) return TransferOutcome::Of(TransferOutcome::Category::kStart, kMsgStartFailed);
   std::string address = NameAddress(task.mirror.Current(), task.path);
   if (settings_ != nullptr && settings_->UseWebExtraParam()) address += "?t=" + std::to_string(now_);
@@ -324,7 +290,7 @@ TransferOutcome FileTransfers::AttachTask(TransferTask& task) {
   curl_easy_setopt(easy, CURLOPT_TIMEOUT, FileTimeout(task, cap));
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, task.errorText);
   if (curl_multi_add_handle(multi_.get(), easy) != CURLM_OK) {
-    idlePool_.push_back(easy);
+    pool_.Return(easy);
     return TransferOutcome::Of(TransferOutcome::Category::kStart, kMsgStartFailed);
   }
   task.easy = easy;
@@ -336,7 +302,7 @@ void FileTransfers::Detach(TransferTask& task) {
   if (task.easy == nullptr) return;
   curl_multi_remove_handle(multi_.get(), task.easy);
   curl_easy_setopt(task.easy, CURLOPT_ERRORBUFFER, nullptr);
-  idlePool_.push_back(task.easy);
+  pool_.Return(task.easy);
   task.easy = nullptr;
 }
 

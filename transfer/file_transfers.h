@@ -24,6 +24,7 @@
 #include "transfer/downloader_config.h"
 #include "transfer/file_verifier.h"
 #include "transfer/game_yield.h"
+#include "transfer/handle_pool.h"
 #include "transfer/mirror_cursor.h"
 #include "transfer/progress_saver.h"
 #include "transfer/segment_plan.h"
@@ -93,8 +94,6 @@ class FileTransfers {
   static int OnProgress(void* task, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
   [[nodiscard]] uint32_t Tick() const;
-  void FillIdlePool();
-  [[nodiscard]] CURL* TakeIdleHandle();
   [[nodiscard]] long FileTimeout(const TransferTask& task, int64_t cap) const;
 
   // Pump stages. The counts tell whether a pass found work.
@@ -183,7 +182,7 @@ class FileTransfers {
   std::vector<TaskPtr> working_;  // guarded by lock_
   std::map<uint64_t, TaskPtr> verifying_;  // last ranges of files being flushed and hashed, by ticket
   uint64_t nextTicket_ = 0;
-  std::vector<CURL*> idlePool_;   // owned; cleaned up by Close
+  HandlePool pool_{tls_, trace_, &FileTransfers::OnReceive, &FileTransfers::OnProgress};  // emptied by Close
   mutable std::mutex lock_;
   std::map<std::string, std::vector<Segment>> segments_;
   uint32_t now_ = 0;
