@@ -67,6 +67,7 @@ class FileTransfers {
   void DownloadFile(const MirrorCursor& mirror, const std::string& path, const std::string& file,
                     const std::string& md5, int64_t size, DoneCallback onDone, SpeedCallback onSpeed, int32_t id);
 
+  // The Downloader's operations of the same names.
   void Pump();
   void CancelAll(int32_t mode);
   void TogglePause();
@@ -167,7 +168,6 @@ class FileTransfers {
   void FlushProgress(TransferTask& task);
   size_t Receive(TransferTask& task, const char* data, size_t size);
   void DecideBody(TransferTask& task);
-  void WriteChunk(TransferTask& task, const char* data, size_t n);
 
   void WriteTrace(const std::string& line) const { trace_.Write(line); }
 
