@@ -1,9 +1,9 @@
-// The transfer engine: every HTTP(S) transfer of the launcher. File downloads
-// run as ranges of at most 32 MiB, at most five at a time over one libcurl
-// multi handle (HTTP/2 multiplexed), resumable through ".cfg" files beside
-// their targets and verified by MD5; small documents are fetched into memory
-// and telemetry records posted, both synchronously. Each request walks the
-// mirror list with three attempts per mirror.
+// The transfer engine: every HTTP(S) transfer of the launcher, behind one
+// facade. Files go to FileTransfers (ranges, resume, verification), small
+// documents and telemetry posts to MemoryRequests, byte counts and speeds to
+// TransferStats; both kinds of request walk the mirrors through a
+// MirrorCursor, three attempts per mirror. The facade holds the address
+// lists, the current mirror list, the TLS options and the trace log.
 //
 // Thread: the worker thread owns it; it drives it through Pump from its tick.
 // Other threads may only call StopRunning, ApplySpeedLimit and the read-only
@@ -12,44 +12,22 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
-#include <functional>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "transfer/background_threads.h"
-#include "transfer/curl_handles.h"
 #include "transfer/downloader_config.h"
-#include "transfer/file_verifier.h"
-#include "transfer/game_yield.h"
-#include "transfer/progress_saver.h"
-#include "transfer/segment_plan.h"
+#include "transfer/file_transfers.h"
+#include "transfer/memory_requests.h"
 #include "transfer/tls_options.h"
 #include "transfer/trace_log.h"
+#include "transfer/transfer_stats.h"
 #include "transfer/transfer_task.h"
 
 namespace zrn {
 
-// Result of a request into memory: (id, code, label, data, length, message).
-// The data lives until the callback returns.
-using MemoryCallback = std::function<void(int32_t id, int32_t code, const std::string& address, const char* data,
-                                          size_t length, const std::string& message)>;
-
-// What a request into memory must answer: a JSON document, or any text
-// (a detached signature).
-enum class MemoryAnswer { kJson, kText };
-
 class Downloader {
  public:
-  // Outcome of a range whose transfer ended: other ranges of its file still
-  // to come, the file complete (kVerify: complete, its MD5 still to check off
-  // the network loop), or the range short.
-  enum class SegmentCheck { kPending, kComplete, kVerify, kShort };
-
   // The process's engine (created on first use).
   static Downloader& Instance();
 
@@ -79,8 +57,8 @@ class Downloader {
   // mirror or a range kept ending short; -2 the target cannot be opened or is
   // refused (empty, or with a ".." component); -3 transfer failure on the last
   // mirror ("result,status[,error]"); -4 "check md5 error". A partial file
-  // with a resume file for the same MD5 continues where it stopped. Every
-  // attempt of the file uses the mirror list as it is now.
+  // with a resume file for the same MD5 continues where it stopped. The file
+  // keeps a copy of the mirror list as it is now, whatever is set later.
   void DownloadFile(const std::string& path, const std::string& file, const std::string& md5, int64_t size,
                     DoneCallback onDone, SpeedCallback onSpeed, int32_t id, int32_t firstAttempts = 0,
                     int32_t firstMirrorIndex = 0);
@@ -100,33 +78,37 @@ class Downloader {
   // GET of address + "?" + body, elsewhere a JSON POST.
   void PostJson(const std::string& body, const std::string& address);
   // PostJson now, or append to the address's queue.
-  void QueuePost(const std::string& body, const std::string& address, bool sendNow);
+  void QueuePost(const std::string& body, const std::string& address, bool sendNow) {
+    requests_.QueuePost(body, address, sendNow);
+  }
   // Sends the first record of the first non-empty queue (in address order).
-  void SendQueuedPost();
+  void SendQueuedPost() { requests_.SendQueuedPost(); }
 
   // Waits up to 5 ms at a time for the network, then moves bytes, finishes
   // transfers and starts waiting ones (sending their requests at once), pass
   // after pass while transfers run, unpaused, for at most kPumpBudgetUs
   // (20 ms); returns at once when nothing is queued or running.
-  void Pump();
+  void Pump() { files_.Pump(); }
   // Drops every transfer without callbacks (their resume files stay), resets
   // the progress and selects the speed-cap mode for the next job.
-  void CancelAll(int32_t mode);
+  void CancelAll(int32_t mode) { files_.CancelAll(mode); }
   // Pauses every transfer, or resumes them when paused (2130 either way).
-  void TogglePause();
-  void Resume();
+  void TogglePause() { files_.TogglePause(); }
+  void Resume() { files_.Resume(); }
   // Any thread: re-reads the cap of `mode` when it is the current mode; the
   // worker applies it to every running transfer at its next pass.
-  void ApplySpeedLimit(int32_t mode);
+  void ApplySpeedLimit(int32_t mode) { files_.ApplySpeedLimit(mode); }
 
-  void ResetSpeedStats();
+  void ResetSpeedStats() { stats_.ResetSpeed(); }
   // A per-transfer speed sample; sends 2128 at most once per second.
-  void AddSpeedSample(double bytesPerSecond);
+  void AddSpeedSample(double bytesPerSecond) { files_.AddSpeedSample(bytesPerSecond); }
   // Changes the downloaded count (never below 0); sends 2129 at most once per
   // second and whenever downloaded >= total.
-  void AddDownloaded(int64_t delta);
-  void ReportSpeedAndSize(const std::string& tag);
-  void ReportTransferSummary(const std::string& actionId, const std::string& eventName);
+  void AddDownloaded(int64_t delta) { files_.AddDownloaded(delta); }
+  void ReportSpeedAndSize(const std::string& tag) { stats_.ReportSpeedAndSize(tag); }
+  void ReportTransferSummary(const std::string& actionId, const std::string& eventName) {
+    stats_.ReportTransferSummary(actionId, eventName);
+  }
   void WriteTrace(const std::string& line) const { trace_.Write(line); }
 
   // Address lists: states copy the gate or the download list into the
@@ -142,181 +124,46 @@ class Downloader {
   [[nodiscard]] const std::string& trackAddress() const { return trackAddress_; }
   [[nodiscard]] const std::string& attributionAddress() const { return attributionAddress_; }
 
-  void SetTotalBytes(int64_t total) { totalBytes_ = total; }
-  [[nodiscard]] int64_t totalBytes() const { return totalBytes_; }
-  [[nodiscard]] int64_t downloadedBytes() const { return downloadedBytes_; }
-  [[nodiscard]] bool paused() const { return paused_; }  // any thread
-  [[nodiscard]] int32_t mode() const { return mode_; }
+  void SetTotalBytes(int64_t total) { stats_.SetTotalBytes(total); }
+  [[nodiscard]] int64_t totalBytes() const { return stats_.totalBytes(); }
+  [[nodiscard]] int64_t downloadedBytes() const { return stats_.downloadedBytes(); }
+  [[nodiscard]] bool paused() const { return files_.paused(); }  // any thread
+  [[nodiscard]] int32_t mode() const { return files_.mode(); }
   // Bytes per second per transfer for the current mode's user cap (0: none).
-  [[nodiscard]] int64_t SpeedCap() const;
+  [[nodiscard]] int64_t SpeedCap() const { return files_.SpeedCap(); }
   // The cap last set on the running transfers (at start or by ApplySpeedLimit).
-  [[nodiscard]] int64_t appliedSpeedCap() const { return appliedSpeedCap_; }
-  [[nodiscard]] int64_t currentSpeed() const { return currentSpeed_; }
-  [[nodiscard]] int64_t lowestSpeed() const { return lowestSpeed_; }
-  [[nodiscard]] int64_t highestSpeed() const { return highestSpeed_; }
-  [[nodiscard]] const std::string& lowestSpeedLocation() const { return lowestSpeedLocation_; }
-  [[nodiscard]] const std::string& lastResponse() const { return responseBuffer_; }
+  [[nodiscard]] int64_t appliedSpeedCap() const { return files_.appliedSpeedCap(); }
+  [[nodiscard]] int64_t currentSpeed() const { return stats_.currentSpeed(); }
+  [[nodiscard]] int64_t lowestSpeed() const { return stats_.lowestSpeed(); }
+  [[nodiscard]] int64_t highestSpeed() const { return stats_.highestSpeed(); }
+  [[nodiscard]] const std::string& lowestSpeedLocation() const { return stats_.lowestSpeedLocation(); }
+  [[nodiscard]] const std::string& lastResponse() const { return requests_.lastResponse(); }
   [[nodiscard]] const std::string& tracePath() const { return trace_.path(); }
-  [[nodiscard]] size_t workingCount() const;
-  [[nodiscard]] size_t waitingCount() const { return waiting_.size(); }
+  [[nodiscard]] size_t workingCount() const { return files_.workingCount(); }
+  [[nodiscard]] size_t waitingCount() const { return files_.waitingCount(); }
   // The threads that move, write and hash bytes; in the background while the
   // game runs (unless the player chose full speed).
-  [[nodiscard]] const BackgroundThreads& backgroundThreads() const { return background_; }
+  [[nodiscard]] const BackgroundThreads& backgroundThreads() const { return files_.backgroundThreads(); }
   // Transfers wait for the game to end (the player chose to pause).
-  [[nodiscard]] bool HeldForGame() const { return yield_ && yield_->holding(); }
+  [[nodiscard]] bool HeldForGame() const { return files_.HeldForGame(); }
   // The engine's tick of the current pass (milliseconds, modulo 2^31 - 1).
-  [[nodiscard]] uint32_t now() const { return now_; }
+  [[nodiscard]] uint32_t now() const { return files_.now(); }
 
  private:
-  using TaskPtr = std::unique_ptr<TransferTask>;
-
-  // libcurl callbacks.
-  static size_t OnReceive(char* data, size_t size, size_t count, void* task);
-  static int OnProgress(void* task, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
-
-  uint32_t Tick() const;
-  void FillIdlePool();
-  [[nodiscard]] CURL* TakeIdleHandle();
-  [[nodiscard]] long FileTimeout(const TransferTask& task, int64_t cap) const;
-
-  // Pump stages. The counts tell whether a pass found work.
-  void WaitForNetwork(int timeoutMs);
-  void Perform();
-  void HandleDoneMessages();
-  size_t StartWaitingTasks();
-  void ApplyPendingSpeedCap();
-  // Looks whether the game runs and yields to it by the player's choice.
-  void YieldToGame();
-  // Running transfers go back to the front of the queue while the game holds them.
-  void SendWorkingBack();
-
-  [[nodiscard]] bool Start(TransferTask& task);
-  [[nodiscard]] bool AttachTask(TransferTask& task);
-  // Drops the task's file and easy handle (the easy handle goes back to the pool).
-  void Detach(TransferTask& task);
-  // Release with destroy: detach, tell the requester when `notify`, delete the
-  // resume file on plain success.
-  void Finish(TaskPtr task, int32_t code, const std::string& message, bool notify);
-  // Counts a failed attempt; true when a mirror is left.
-  [[nodiscard]] bool CountAttempt(TransferTask& task) const;
-  // Requeues the task when a mirror is left, else finishes it with the failure.
-  void RetryOrFail(TaskPtr task, int32_t code, const std::string& message, bool traceFailure);
-  void HandleDone(CURL* easy, CURLcode result);
-  void FinishTransfer(TaskPtr task, CURLcode result, long status);
-  [[nodiscard]] TaskPtr TakeWorking(CURL* easy);
-
-  // Segments of files.
-  [[nodiscard]] TaskPtr MakeTask(const MirrorList& mirrors, const std::string& path, const std::string& file,
-                                 const std::string& md5, int64_t size, const DoneCallback& onDone,
-                                 const SpeedCallback& onSpeed, int32_t id, int32_t attempts, int32_t mirrorIndex);
-  // DownloadFile on the given mirror list (a restarted file keeps its own).
-  void DownloadFileFrom(const MirrorList& mirrors, const std::string& path, const std::string& file,
-                        const std::string& md5, int64_t size, DoneCallback onDone, SpeedCallback onSpeed, int32_t id,
-                        int32_t firstAttempts, int32_t firstMirrorIndex);
-  void QueueTask(const MirrorList& mirrors, const std::string& path, const std::string& file, const std::string& md5,
-                 int64_t size, const DoneCallback& onDone, const SpeedCallback& onSpeed, int32_t id, int32_t attempts,
-                 int32_t mirrorIndex, const Segment& segment);
-  [[nodiscard]] bool CompleteEmptyFile(const std::string& file);
-  [[nodiscard]] SegmentCheck CheckSegment(TransferTask& task);
-  // Hands the complete file to the verifier; the task waits for its answer.
-  void Verify(TaskPtr task);
-  // A resumed file the verifier found not whole: queues the ranges its resume file lists.
-  void ResumeRanges(TaskPtr check);
-  // Finishes the files whose verification answered: complete, or restarted.
-  void FinishVerified();
-  // Lets the verifier hash the front of the task's file that no range will
-  // write again (up to the first range still registered).
-  void HashAhead(TransferTask& task);
-  // The verifier drops what it hashed of `file` (it starts over or is dropped).
-  void ForgetHash(const std::string& file);
-  void RestartFile(TaskPtr task);
-  void RemoveSegment(const std::string& file, int32_t index);
-  // Hands the range's progress, and that of the other running ranges of its
-  // file, to the saver, which flushes the file and then saves its resume file.
-  void SaveSegmentProgress(const TransferTask& task);
-  // Drops the pending save of `file` and waits out a running one, before its
-  // resume file is read, replaced or removed here or by the requester.
-  void WithdrawSaves(const std::string& file);
-  // Whether two ranges write into the same open file.
-  [[nodiscard]] static bool SameFile(const TransferTask& one, const TransferTask& other);
-  // Whether the file has unfinished ranges in the registry besides the task's.
-  [[nodiscard]] bool HasOtherRanges(const TransferTask& task) const;
-  void StartWriteback(TransferTask& task);
-  // The first range of a file digests its bytes as they are written; a
-  // resumed one first digests what is already on disk.
-  void PrepareDigest(TransferTask& task);
-  static void DigestWritten(TransferTask& task, const char* data, int64_t n, int64_t at);
-  // Has the range's progress flushed and saved at most once a second and at
-  // its end.
-  void FlushProgress(TransferTask& task);
-  size_t Receive(TransferTask& task, const char* data, size_t size);
-  void DecideBody(TransferTask& task);
-  void WriteChunk(TransferTask& task, const char* data, size_t n);
-  void Notify(uint32_t message, int64_t wParam, int64_t lParam) const;
-
-  // Requests into memory and posts. An answer stops at its limit.
-  struct BoundedAnswer {
-    std::string* text;
-    size_t limit;
-    bool overflowed = false;
-  };
-  [[nodiscard]] EasyHandle NewRequestHandle() const;
-  void PerformMemoryAttempt(const std::string& address, const std::string& body, MemoryAnswer kind,
-                            std::string* buffer, int32_t* code, std::string* message);
-  static size_t OnMemoryReceive(char* data, size_t size, size_t count, void* answer);
   // The addresses that may be fetched; each skipped one is logged.
   [[nodiscard]] std::vector<std::string> PermittedAddresses(std::vector<std::string> addresses) const;
-  static int OnRequestProgress(void* downloader, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
-  MultiHandle multi_;
   std::atomic<bool> running_{true};
-  std::atomic<bool> paused_{false};
-  int32_t attemptsPerMirror_ = 3;
-  std::atomic<int32_t> mode_{0};
   std::vector<std::string> gateAddresses_;
   std::vector<std::string> downloadAddresses_;
   std::vector<std::string> mirrors_;
-  std::deque<TaskPtr> waiting_;
-  std::vector<TaskPtr> working_;  // guarded by lock_
-  std::map<uint64_t, TaskPtr> verifying_;  // last ranges of files being flushed and hashed, by ticket
-  uint64_t nextTicket_ = 0;
-  std::vector<CURL*> idlePool_;   // owned; cleaned up by Shutdown
-  mutable std::mutex lock_;
-  std::map<std::string, std::vector<Segment>> segments_;
-  int64_t totalBytes_ = 0;
-  int64_t downloadedBytes_ = 0;
-  int64_t currentSpeed_ = 0;
-  int64_t lowestSpeed_ = 0;
-  int64_t highestSpeed_ = 0;
-  int64_t downloadedSnapshot_ = 0;
-  std::string lowestSpeedLocation_;
-  std::string lastReportingFile_;
-  uint32_t lastProgressNotice_ = 0;
-  std::deque<double> speedSamples_;
-  uint32_t lastSpeedComputation_ = 0;
-  uint32_t now_ = 0;
   TraceLog trace_;
   std::string trackAddress_;
   std::string attributionAddress_;
-  std::string responseBuffer_;
-  std::map<std::string, std::deque<std::string>> queuedPosts_;
-
-  // Collaborators and settings handed in by Initialize.
   TlsOptions tls_;
-  UiNotifier* ui_ = nullptr;
-  TransferSettings* settings_ = nullptr;
-  TransferTelemetry* telemetry_ = nullptr;
-  std::function<uint32_t()> tickSource_;
-  std::function<int(int)> flushData_;
-  // Outlives the verifier's and saver's threads, which are members of it.
-  BackgroundThreads background_;
-  std::optional<BackgroundThreads::Membership> workerMembership_;  // the worker, between Initialize and Shutdown
-  std::unique_ptr<GameYield> yield_;
-  std::unique_ptr<FileVerifier> verifier_;  // between Initialize and Shutdown; before multi_ goes
-  std::unique_ptr<ProgressSaver> saver_;     // between Initialize and Shutdown
-  // A cap set by ApplySpeedLimit, applied by the worker at its next pass (-1: none).
-  std::atomic<int64_t> pendingCap_{-1};
-  int64_t appliedSpeedCap_ = 0;
+  TransferStats stats_;
+  MemoryRequests requests_{running_, tls_, trace_};
+  FileTransfers files_{running_, stats_, tls_, trace_};
 };
 
 }  // namespace zrn

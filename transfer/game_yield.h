@@ -3,7 +3,7 @@
 // choice, puts the byte-moving threads in the background or holds the
 // transfers until the game ends.
 //
-// Thread: the worker thread (from the Downloader's pump).
+// Thread: the worker thread (from the file transfers' pump).
 #pragma once
 
 #include <cstdint>

@@ -33,14 +33,6 @@ inline constexpr char kMsgAnswerTooLarge[] = "answer larger than the limit of";
 inline constexpr char kMsgProtocolOptions[] = "the transfer's protocol options cannot be set";
 inline constexpr char kMsgPlainHttpSkipped[] = "address skipped, not https (\"AllowPlainHttp\" allows http):";
 
-// Release messages that never reach a requester (their releases are silent;
-// being non-empty they keep the resume file).
-inline constexpr char kReleasePrepare[] = "prepare";
-inline constexpr char kReleasePost[] = "post";
-inline constexpr char kReleaseWaiting[] = "waiting";
-inline constexpr char kReleaseReplace[] = "replace";
-inline constexpr char kReleaseCancel[] = "cancel";
-
 // Download modes: which speed cap applies.
 inline constexpr int32_t kModeUpdate = 0;
 inline constexpr int32_t kModePreDownload = 1;

@@ -1,6 +1,6 @@
-// One range of one file on its way from a mirror to disk. Owned by the
-// Downloader from creation until it is finished; only the worker thread
-// touches it (the `working` flag is also read under the Downloader's lock).
+// One range of one file on its way from a mirror to disk. Owned by
+// FileTransfers from creation until it is finished; only the worker thread
+// touches it (the `working` flag is also read under FileTransfers' lock).
 #pragma once
 
 #include <curl/curl.h>
@@ -13,33 +13,29 @@
 
 #include "platform/unique_fd.h"
 #include "transfer/file_hash.h"
+#include "transfer/mirror_cursor.h"
 
 namespace zrn {
 
-class Downloader;
+class FileTransfers;
 
 // Completion: (id, code, address path, message); codes in transfer_names.h.
 using DoneCallback = std::function<void(int32_t id, int32_t code, const std::string& path, const std::string& message)>;
 // Speed of one transfer in bytes per second.
 using SpeedCallback = std::function<void(int32_t id, double bytesPerSecond)>;
-// The mirror bases a file was queued with, shared by its ranges and never
-// changed: a later change of the engine's list moves no queued range.
-using MirrorList = std::shared_ptr<const std::vector<std::string>>;
 
 struct TransferTask {
   // What the receive handler does with the body of the current attempt; fixed
   // at its first chunk from the answer's status.
   enum class Body { kUnknown, kWrite, kDiscard };
 
-  Downloader* owner = nullptr;
+  FileTransfers* owner = nullptr;
   std::string path;  // address path relative to a mirror base
   std::string file;  // local target
   std::string md5;   // expected digest of the whole file, or empty
   CURL* easy = nullptr;  // borrowed from the idle pool while started
   platform::UniqueFd fd;  // open while started
-  MirrorList mirrors;  // the list `mirrorIndex` walks
-  int32_t attempts = 0;
-  int32_t mirrorIndex = 0;
+  MirrorCursor mirror;  // the mirrors the file was queued with, and where its attempts stand
   int32_t id = 0;
   uint32_t lastFlush = 0;
   int32_t segmentIndex = 0;
@@ -51,7 +47,7 @@ struct TransferTask {
   DoneCallback onDone;
   SpeedCallback onSpeed;
 
-  bool working = false;      // attached to the multi handle (guarded by the Downloader's lock)
+  bool working = false;      // attached to the multi handle (guarded by FileTransfers' lock)
   Body body = Body::kUnknown;
   int64_t skipBytes = 0;     // leading body bytes to drop (a server that ignored the range)
   // A task without a range that checks a resumed file which may already be
