@@ -138,7 +138,7 @@ raw=$work/raw.tsv
 : > "$raw"
 for round in $(seq "$rounds"); do
   for set in $sets; do
-    bytes=$(awk '{s += $2} END {print s}' "$work/$set.list")
+    bytes=$(awk '{s += $2} END {printf "%.0f\n", s}' "$work/$set.list")
     while IFS='|' read -r name command; do
       [[ $name =~ $tools ]] || continue
       rm -rf "$out"; mkdir -p "$out"; sync
