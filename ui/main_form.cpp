@@ -344,7 +344,18 @@ void MainForm::ShowFromTray(int64_t wParam, int64_t lParam) {
     closeButton_->ResetHotState();
     closeButton_->Invalidate();
   }
-  if (wParam == 1 && !context_.chainSnapshot().Busy()) context_.CheckGame(lParam == 1);
+  if (wParam != 1 || context_.chainSnapshot().Busy()) return;
+  // A start asked for while the game runs brings it forward: a second copy
+  // would be refused by the game, and the check before it could rewrite the
+  // files the running game reads.
+  if (lParam == 1 && BringRunningGameForward()) return;
+  context_.CheckGame(lParam == 1);
+}
+
+bool MainForm::BringRunningGameForward() {
+  if (!context_.IsGameRunning() || !context_.ActivateGameWindow()) return false;
+  context_.NotifyUi(kMsgHideMainWindow, 0, 0);
+  return true;
 }
 
 void MainForm::HideToTray() {
@@ -451,10 +462,7 @@ void MainForm::ApplyLanguageChange() {
 // --- player actions
 
 void MainForm::OnGameButton() {
-  if (context_.IsGameRunning() && context_.ActivateGameWindow()) {
-    context_.NotifyUi(kMsgHideMainWindow, 0, 0);
-    return;
-  }
+  if (BringRunningGameForward()) return;
   if (gameButton_ == nullptr) return;
   const std::optional<GameActionInfo> action = GameActionFor(gameButton_->textId());
   if (!action) return;

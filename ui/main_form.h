@@ -111,6 +111,9 @@ class MainForm : public kit::ui::WindowImplBase {
 
   // Player actions.
   void OnGameButton();
+  // When the game runs and its window can be activated: activates it, hides
+  // the launcher and returns true.
+  [[nodiscard]] bool BringRunningGameForward();
   void CloseRequest();
   void CloseAction();
   void OnCloseOption(int answer);

@@ -11,6 +11,9 @@
 #include "kit/ui/progress.h"
 #include "files/file_io.h"
 #include "files/path_util.h"
+#include "platform/named_lock.h"
+#include "platform/window.h"
+#include "states/game_process.h"
 #include "states/state_names.h"
 #include "tests/ui/main/main_fixture.h"
 #include "ui/msg_box.h"
@@ -73,6 +76,31 @@ TEST_F(MainFormTest, ClickingGetGameStartsAGameChainAndMakesTheFolder) {
     ChainSnapshot chain = context_->chainSnapshot();
     return chain.mode == states::kGameMode && chain.type != states::kTypeEnterGame;
   }));
+}
+
+// Another program asks for a start while the game runs (the launcher rests
+// hidden, the player clicks the game's own shortcut): the game comes
+// forward, no chain checks the files under it and no second copy starts.
+TEST_F(MainFormTest, AStartRequestWhileTheGameRunsBringsTheGameForward) {
+  Start();
+  Tray()->SetAvailable(true);
+  platform::NamedLock gameLock;
+  ASSERT_EQ(gameLock.Acquire(states::kGameInstanceLock), platform::NamedLock::Result::kAcquired);
+  platform::Window game;
+  ASSERT_TRUE(game.Register(states::kGameWindowClass));
+  main_->Deliver(kMsgShowLauncher, 1, 1);
+  std::vector<uint32_t> received;
+  ASSERT_TRUE(RunUntil([&] {
+    game.DispatchPending([&](uint32_t message, int64_t, int64_t) {
+      received.push_back(message);
+      return int64_t{0};
+    });
+    return !received.empty();
+  }));
+  EXPECT_EQ(received, std::vector<uint32_t>{kMsgActivateWindow});
+  EXPECT_TRUE(RunUntil([this] { return !main_->IsVisible(); }));
+  EXPECT_FALSE(context_->chainSnapshot().Busy());
+  EXPECT_EQ(context_->chainSnapshot().type, states::kTypeEnterGame);
 }
 
 TEST_F(MainFormTest, CloseHidesWithCloseToHideAndExitsWithout) {
