@@ -39,9 +39,8 @@ class StepListLock {
 // Copies update/entry to root/entry, creating the target's folders, through
 // both folders' descriptors; false when either side would leave its folder
 // (a name, or a link on the way) or the copy fails.
-bool CopyConfined(const std::string& updateFolder, const std::string& root, const std::string& entry) {
-  const ConfinedFolder source(updateFolder), target(root);
-  return target.CreateFoldersFor(entry) && target.CopyFrom(source, entry, entry);
+bool CopyConfined(const ConfinedFolder& update, const ConfinedFolder& root, const std::string& entry) {
+  return root.CreateFoldersFor(entry) && root.CopyFrom(update, entry, entry);
 }
 
 }  // namespace
@@ -52,12 +51,13 @@ int ApplyCefUpdate(const PostUpdateFolders& folders) {
   std::string list = folders.update + "/" + kCefUpdateList;
   std::vector<std::string> entries;
   if (!ReadJsonStringList(list, &entries)) return 0;
+  const ConfinedFolder update(folders.update), launcher(folders.launcher);
   int moved = 0;
   for (const std::string& raw : entries) {
     std::string entry = NormalizePath(raw, false);
     if (!entry.starts_with("cef")) continue;
-    if (CopyConfined(folders.update, folders.launcher, entry)) {
-      (void)ConfinedFolder(folders.update).Remove(entry);
+    if (CopyConfined(update, launcher, entry)) {
+      update.Remove(entry);
       ++moved;
     }
   }
@@ -74,17 +74,18 @@ int ApplyFontUpdate(const PostUpdateFolders& folders) {
   std::string fontFolder = folders.fonts.empty() ? platform::UserFontFolder() : folders.fonts;
   if (fontFolder.empty()) return 0;
   CreateFolders(fontFolder);
+  const ConfinedFolder update(folders.update), fonts(fontFolder), launcher(folders.launcher);
   int installed = 0;
   bool failed = false;
   for (const std::string& raw : entries) {
     std::string entry = NormalizePath(raw, false);
     if (!entry.ends_with(".ttf") || !IsConfinedRelativePath(entry)) continue;
-    if (!CopyConfined(folders.update, fontFolder, entry)) {
+    if (!CopyConfined(update, fonts, entry)) {
       failed = true;
       continue;
     }
     ++installed;
-    if (CopyConfined(folders.update, folders.launcher, entry)) (void)ConfinedFolder(folders.update).Remove(entry);
+    if (CopyConfined(update, launcher, entry)) update.Remove(entry);
   }
   if (!failed) RemoveFile(list);
   return installed;

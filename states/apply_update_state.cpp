@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "files/confined_folder.h"
 #include "files/file_io.h"
 #include "files/json_util.h"
 #include "files/md5.h"
@@ -49,6 +48,8 @@ void ApplyUpdateState::Enter(State* /*previous*/) {
   host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
   result_ = kWorking;
   SetExitRequested(false);
+  staged_.emplace(data().folders.update);
+  target_.emplace(gameMode() ? data().gamePath : data().folders.work);
   if (!ReadJsonStringList(files_.refusedPath, &refused_)) refused_.clear();
   fetchedWhole_.insert(refused_.begin(), refused_.end());
   if (gameMode()) {
@@ -120,9 +121,8 @@ void ApplyUpdateState::RunGameSlice() {
   }
   applyList_.Write(JoinPath(data().folders.update, kApplyListFile));
   if (usePatches) {
-    const ConfinedFolder update(data().folders.update);
     for (const std::string& name : applyList_.fileList) {
-      if (CameAsPatch(name, true)) update.Remove(name + kPatchSuffix);
+      if (CameAsPatch(name, true)) staged_->Remove(name + kPatchSuffix);
     }
   }
   if (pending_.empty()) FinishGameApply();
@@ -132,9 +132,8 @@ std::string ApplyUpdateState::ApplyGameFile(const std::string& name, bool usePat
   std::string source, destination;
   // Installed through the folders' descriptors: a folder swapped for a link
   // after the checks above cannot redirect the file out of the game.
-  const ConfinedFolder update(data().folders.update), game(data().gamePath);
   if (!ConfinedJoin(data().folders.update, name, &source) || !ConfinedJoin(data().gamePath, name, &destination) ||
-      !game.CreateFoldersFor(name)) {
+      !target_->CreateFoldersFor(name)) {
     return name;
   }
   int32_t code = 0;
@@ -142,8 +141,8 @@ std::string ApplyUpdateState::ApplyGameFile(const std::string& name, bool usePat
     code = ApplyPatchChecked(name, destination, source);
     if (code != 0 && code != kAlreadyInPlace) return FailureEntry(name, code);
   }
-  if (code != kAlreadyInPlace && !game.MoveFrom(update, name, name)) return name;
-  if (name == kUnityResources && !game.CopyFrom(game, name, kUnityResourcesSpaced)) return name;
+  if (code != kAlreadyInPlace && !target_->MoveFrom(*staged_, name, name)) return name;
+  if (name == kUnityResources && !target_->CopyFrom(*target_, name, kUnityResourcesSpaced)) return name;
   return {};
 }
 
@@ -164,15 +163,14 @@ int32_t ApplyUpdateState::ApplyPatchChecked(const std::string& name, const std::
   if (code == 0 && (expected == update.end() || !FileMd5Equals(source, expected->second.md5))) {
     code = kPatchedMd5Code;
   }
-  const ConfinedFolder staged(data().folders.update);
   if (code != 0 && ExitRequested()) {
     // Cut off, not refused: the patch and the old file stay for the next start.
-    staged.Remove(name);
+    staged_->Remove(name);
     return kPatchInterruptedCode;
   }
   if (code != 0) {
-    staged.Remove(name);
-    staged.Remove(name + kPatchSuffix);
+    staged_->Remove(name);
+    staged_->Remove(name + kPatchSuffix);
     // An apply cut off mid-slice (crash, power loss) installed files that its
     // list, written per slice, does not name yet; their patches come again.
     if (expected != update.end() && FileMd5Equals(destination, expected->second.md5)) return kAlreadyInPlace;
@@ -241,11 +239,10 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
   const bool usePatches = UsePatches();
   std::string errors;
   std::vector<std::string> appliedPatches;
-  const ConfinedFolder update(d.folders.update), work(d.folders.work);
   for (const auto& [name, entry] : d.Map(files_.updateKey)) {
     std::string source, destination;
     if (!ConfinedJoin(d.folders.update, name, &source) || !ConfinedJoin(d.folders.work, name, &destination) ||
-        !work.CreateFoldersFor(name)) {
+        !target_->CreateFoldersFor(name)) {
       errors += " " + name;
       continue;
     }
@@ -268,8 +265,8 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
     } else if (name.ends_with(kFontSuffix)) {
       AddOnce(&fontNames, name);
       d.fontUpdatePending = true;
-    } else if (work.CopyFrom(update, name, name)) {
-      update.Remove(name);
+    } else if (target_->CopyFrom(*staged_, name, name)) {
+      staged_->Remove(name);
       if (name == kResourcesZip) d.resourcesChanged = 1;
     } else {
       errors += " " + name;
@@ -295,6 +292,8 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
 void ApplyUpdateState::Exit(State* /*next*/) {
   total_ = 0;
   pending_.clear();
+  staged_.reset();
+  target_.reset();
 }
 
 }  // namespace zrn::states

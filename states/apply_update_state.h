@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "files/confined_folder.h"
 #include "states/apply_list.h"
 #include "states/mode_files.h"
 #include "states/state.h"
@@ -67,6 +69,11 @@ class ApplyUpdateState : public State {
   std::vector<std::string> refused_;
   std::set<std::string> fetchedWhole_;
   ApplyList applyList_;
+  // The update folder and the folder the files go to (the game's, or the
+  // launcher's working folder), held from Enter to Exit: every file of the
+  // apply is installed below these descriptors.
+  std::optional<ConfinedFolder> staged_;
+  std::optional<ConfinedFolder> target_;
 };
 
 }  // namespace zrn::states
