@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "files/file_io.h"
+#include "files/md5.h"
 #include "files/open_beneath.h"
 #include "files/path_util.h"
+#include "platform/descriptor_io.h"
 
 namespace zrn {
 
@@ -55,6 +57,34 @@ bool ConfinedFolder::Remove(const std::string& name) const {
   return unlinkat(parent.get(), leaf.c_str(), 0) == 0 || errno == ENOENT;
 }
 
+bool ConfinedFolder::HasFile(const std::string& name) const {
+  const UniqueFd file(Open(name, O_PATH | O_NOFOLLOW));
+  struct stat info {};
+  return file.valid() && fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool ConfinedFolder::HoldsMd5(const std::string& name, const std::string& md5) const {
+  const UniqueFd file(Open(name, O_RDONLY | O_NOFOLLOW));
+  std::string digest;
+  return file.valid() && DescriptorMd5(file.get(), &digest, nullptr) && digest == md5;
+}
+
+bool ConfinedFolder::Read(const std::string& name, std::string* bytes) const {
+  const UniqueFd file(Open(name, O_RDONLY | O_NOFOLLOW));
+  return file.valid() && ReadWholeDescriptor(file.get(), bytes);
+}
+
+bool ConfinedFolder::Write(const std::string& name, const std::string& bytes) const {
+  UniqueFd file(Open(name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644));
+  return file.valid() && platform::WriteAll(file.get(), bytes.data(), bytes.size()) && file.Close();
+}
+
+bool ConfinedFolder::WriteReplacing(const std::string& name, const std::string& bytes) const {
+  std::string leaf;
+  const UniqueFd parent = OpenParent(name, &leaf);
+  return parent.valid() && WriteIntoFolder(parent.get(), leaf, bytes);
+}
+
 bool ConfinedFolder::CopyFrom(const ConfinedFolder& source, const std::string& from, const std::string& name) const {
   // A link in the source's place is not copied from: its target may lie anywhere.
   const UniqueFd input(source.Open(from, O_RDONLY | O_NOFOLLOW));
@@ -67,7 +97,11 @@ bool ConfinedFolder::MoveFrom(const ConfinedFolder& source, const std::string& f
   std::string fromLeaf, toLeaf;
   const UniqueFd fromParent = source.OpenParent(from, &fromLeaf);
   const UniqueFd toParent = OpenParent(name, &toLeaf);
-  if (!fromParent.valid() || !toParent.valid()) return false;
+  struct stat info {};
+  if (!fromParent.valid() || !toParent.valid() ||
+      fstatat(fromParent.get(), fromLeaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode)) {
+    return false;
+  }
   if (renameat(fromParent.get(), fromLeaf.c_str(), toParent.get(), toLeaf.c_str()) == 0) return true;
   if (errno != EXDEV || !CopyFrom(source, from, name)) return false;
   source.Remove(from);

@@ -29,12 +29,23 @@ class ConfinedFolder {
   [[nodiscard]] bool CreateFoldersFor(const std::string& name) const;
   // True when `name` is gone afterwards (also when it never was).
   bool Remove(const std::string& name) const;
+  // Whether `name` is a regular file (a link in its place is none).
+  [[nodiscard]] bool HasFile(const std::string& name) const;
+  // Whether `name` is readable and its MD5 is `md5`.
+  [[nodiscard]] bool HoldsMd5(const std::string& name, const std::string& md5) const;
+  // The whole content of `name`; false when it cannot be opened or read.
+  [[nodiscard]] bool Read(const std::string& name, std::string* bytes) const;
+  // Creates or truncates `name` and writes `bytes`, without a flush.
+  bool Write(const std::string& name, const std::string& bytes) const;
+  // Writes `bytes` over `name` through an exclusive temporary beside it,
+  // flushed, then renamed: `name` holds the old or the new bytes, never a part.
+  bool WriteReplacing(const std::string& name, const std::string& bytes) const;
   // Copies `from` (below `source`) over `name` here through an exclusive
   // temporary beside it, flushed, then renamed over it; the copy keeps the
   // source's permission bits. `name` never holds a partial file.
   [[nodiscard]] bool CopyFrom(const ConfinedFolder& source, const std::string& from, const std::string& name) const;
   // Renames `from` (below `source`) over `name` here; across file systems a
-  // copy as above, then `from` is removed.
+  // copy as above, then `from` is removed. A link as `from` is not moved.
   [[nodiscard]] bool MoveFrom(const ConfinedFolder& source, const std::string& from, const std::string& name) const;
 
  private:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 
 #include "platform/atomic_file.h"
 #include "platform/descriptor_io.h"
@@ -47,24 +48,46 @@ bool CopyContent(int from, int to, off_t size) {
   return ftruncate(to, size) == 0;
 }
 
+// Fills an exclusive temporary beside `leaf` in `folder`, flushes it and
+// renames it over `leaf`: readers see the old or the new file, never a part.
+bool ReplaceInFolder(int folder, const std::string& leaf, mode_t mode, const std::function<bool(int)>& fill) {
+  // Created exclusively: whatever lies under the temporary's name (a
+  // left-over of a crashed run with the same process id, or a planted link)
+  // goes first, and the open never reuses or follows it.
+  const std::string temporary = leaf + ".tmp" + std::to_string(getpid());
+  unlinkat(folder, temporary.c_str(), 0);
+  UniqueFd target(openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!target.valid()) return false;
+  const bool written = fill(target.get()) && fchmod(target.get(), mode) == 0 && fdatasync(target.get()) == 0;
+  if (!target.Close() || !written || renameat(folder, temporary.c_str(), folder, leaf.c_str()) != 0) {
+    unlinkat(folder, temporary.c_str(), 0);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string* bytes) {
   UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return false;
+  return fd.valid() && ReadWholeDescriptor(fd.get(), bytes);
+}
+
+bool ReadWholeDescriptor(int fd, std::string* bytes) {
   struct stat info {};
-  if (fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) return false;
   bytes->clear();
   bytes->reserve(static_cast<size_t>(info.st_size));
   char buffer[65536];
-  for (;;) {
-    ssize_t got = read(fd.get(), buffer, sizeof buffer);
+  for (off_t at = 0;;) {
+    const ssize_t got = pread(fd, buffer, sizeof buffer, at);
     if (got < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     if (got == 0) return true;
     bytes->append(buffer, static_cast<size_t>(got));
+    at += got;
   }
 }
 
@@ -90,20 +113,13 @@ bool CopyFileReplacing(const std::string& from, const std::string& to) {
 bool CopyIntoFolder(int source, int folder, const std::string& leaf) {
   struct stat info {};
   if (fstat(source, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  // Created exclusively: whatever lies under the temporary's name (a
-  // left-over of a crashed run with the same process id, or a planted link)
-  // goes first, and the open never reuses or follows it.
-  const std::string temporary = leaf + ".tmp" + std::to_string(getpid());
-  unlinkat(folder, temporary.c_str(), 0);
-  UniqueFd target(openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!target.valid()) return false;
-  const bool copied = CopyContent(source, target.get(), info.st_size) && fchmod(target.get(), info.st_mode & 07777) == 0 &&
-                      fdatasync(target.get()) == 0;
-  if (!target.Close() || !copied || renameat(folder, temporary.c_str(), folder, leaf.c_str()) != 0) {
-    unlinkat(folder, temporary.c_str(), 0);
-    return false;
-  }
-  return true;
+  return ReplaceInFolder(folder, leaf, info.st_mode & 07777,
+                         [&](int target) { return CopyContent(source, target, info.st_size); });
+}
+
+bool WriteIntoFolder(int folder, const std::string& leaf, const std::string& bytes) {
+  return ReplaceInFolder(folder, leaf, 0644,
+                         [&](int target) { return platform::WriteAll(target, bytes.data(), bytes.size()); });
 }
 
 bool FileExists(const std::string& path) {

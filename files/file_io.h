@@ -8,6 +8,9 @@ namespace zrn {
 // The whole file in binary; false when it cannot be opened or read.
 [[nodiscard]] bool ReadWholeFile(const std::string& path, std::string* bytes);
 
+// The same for an open file, read from its start.
+[[nodiscard]] bool ReadWholeDescriptor(int fd, std::string* bytes);
+
 // Creates or truncates the file and writes `bytes`; false on any failure.
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 
@@ -23,6 +26,10 @@ bool CopyFileReplacing(const std::string& from, const std::string& to);
 // The same for the open regular file `source`, copied over `leaf` in the open
 // folder `folder` (the temporary and the rename stay in that folder).
 bool CopyIntoFolder(int source, int folder, const std::string& leaf);
+
+// Writes `bytes` over `leaf` in the open folder `folder` the same way: an
+// exclusive temporary beside it, flushed, then renamed (mode 0644).
+bool WriteIntoFolder(int folder, const std::string& leaf, const std::string& bytes);
 
 [[nodiscard]] bool FileExists(const std::string& path);
 

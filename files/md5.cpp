@@ -37,8 +37,14 @@ std::string Finish(EVP_MD_CTX* context) {
 }  // namespace
 
 bool FileMd5(const std::string& path, std::string* digest, int64_t* size) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  const bool read = DescriptorMd5(fd, digest, size);
+  close(fd);
+  return read;
+}
+
+bool DescriptorMd5(int fd, std::string* digest, int64_t* size) {
   DigestContext context(EVP_MD_CTX_new());
   EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr);
   // Large blocks: hashing a whole installation is disk-bound, not call-bound.
@@ -53,7 +59,6 @@ bool FileMd5(const std::string& path, std::string* digest, int64_t* size) {
     EVP_DigestUpdate(context.get(), buffer.get(), static_cast<size_t>(got));
     total += got;
   }
-  close(fd);
   if (!ok) return false;
   *digest = Finish(context.get());
   if (size != nullptr) *size = total;

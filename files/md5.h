@@ -8,6 +8,8 @@ namespace zrn {
 
 // Digest and byte count of the file; false when it cannot be opened or read.
 [[nodiscard]] bool FileMd5(const std::string& path, std::string* digest, int64_t* size);
+// The same for an open file, read from where it stands to its end.
+[[nodiscard]] bool DescriptorMd5(int fd, std::string* digest, int64_t* size);
 
 // FileMd5, then an exact, case-sensitive comparison with `expected`. A file
 // that cannot be read gives false, an empty `actual` and size 0.

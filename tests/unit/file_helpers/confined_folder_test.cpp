@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "files/md5.h"
 #include "files/path_util.h"
 #include "tests/support/temp_folder.h"
 
@@ -60,6 +61,24 @@ TEST_F(ConfinedFolderTest, CopiesAndMovesIntoNewFoldersKeepingModeAndLeavingNoTe
   EXPECT_FALSE(game.CreateFoldersFor("../outside/x.bin"));
 }
 
+TEST_F(ConfinedFolderTest, WritesReadsAndChecksFilesBelowTheRoot) {
+  const ConfinedFolder game(folder_.Join("game"));
+  ASSERT_TRUE(game.CreateFoldersFor("d/a.cfg"));
+  EXPECT_TRUE(game.Write("d/a.cfg", "plan"));
+  EXPECT_TRUE(game.WriteReplacing("d/b.cfg", "saved"));
+  EXPECT_TRUE(game.WriteReplacing("d/a.cfg", "replaced"));
+  std::string read;
+  ASSERT_TRUE(game.Read("d/a.cfg", &read));
+  EXPECT_EQ(read, "replaced");
+  EXPECT_EQ(folder_.ReadFile("game/d/b.cfg"), "saved");
+  EXPECT_TRUE(game.HasFile("d/b.cfg"));
+  EXPECT_FALSE(game.HasFile("d"));
+  EXPECT_TRUE(game.HoldsMd5("d/b.cfg", Md5Hex("saved")));
+  EXPECT_FALSE(game.HoldsMd5("d/b.cfg", Md5Hex("other")));
+  EXPECT_FALSE(game.Write("../outside/victim.bin", "x"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Join("game/d")), {}), 2) << "no temporary left";
+}
+
 // A folder turned into a link after the names were checked (the race a
 // check by path leaves open): no operation reaches through it.
 TEST_F(ConfinedFolderTest, AFolderSwappedForALinkRedirectsNothing) {
@@ -73,6 +92,12 @@ TEST_F(ConfinedFolderTest, AFolderSwappedForALinkRedirectsNothing) {
     EXPECT_FALSE(game.CopyFrom(staged, "data/a.bin", "data/a.bin")) << root;
     EXPECT_FALSE(game.MoveFrom(staged, "data/a.bin", "data/a.bin")) << root;
     EXPECT_FALSE(swapped.Remove("data/a.bin")) << root;
+    EXPECT_FALSE(swapped.Write("data/a.bin", "written")) << root;
+    EXPECT_FALSE(swapped.WriteReplacing("data/a.bin", "written")) << root;
+    std::string read;
+    EXPECT_FALSE(swapped.Read("data/a.bin", &read)) << root;
+    EXPECT_FALSE(swapped.HasFile("data/a.bin")) << root;
+    EXPECT_FALSE(swapped.HoldsMd5("data/a.bin", Md5Hex("victim"))) << root;
     EXPECT_EQ(swapped.Open("data/a.bin", O_RDONLY), -1);
     EXPECT_EQ(errno, ELOOP) << root;
     ExpectOutsideUntouched(root);
@@ -92,8 +117,10 @@ TEST_F(ConfinedFolderTest, ALinkInAFilesPlaceIsReplacedOrRefusedNeverFollowed) {
   EXPECT_EQ(folder_.ReadFile("game/data/a.bin"), "new a");
   Link("staged/data/b.bin", "outside/victim.bin");
   EXPECT_FALSE(game.CopyFrom(staged, "data/b.bin", "data/b.bin"));
-  EXPECT_FALSE(game.MoveFrom(staged, "data/b.bin", "data/b.bin") &&
-               !std::filesystem::is_symlink(folder_.Join("game/data/b.bin")));
+  EXPECT_FALSE(game.MoveFrom(staged, "data/b.bin", "data/b.bin"));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(folder_.Join("game/data/b.bin"))));
+  EXPECT_FALSE(staged.HasFile("data/b.bin"));
+  EXPECT_FALSE(staged.Write("data/b.bin", "written"));
   ExpectOutsideUntouched("leaf links");
 }
 
