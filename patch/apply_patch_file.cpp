@@ -11,6 +11,7 @@
 
 #include "kit/base/exit_flag.h"
 #include "patch/block_reader.h"
+#include "patch/patch_files.h"
 #include "patch/patch_format.h"
 #include "patch/patch_payload.h"
 #include "platform/descriptor_io.h"
@@ -122,35 +123,27 @@ class StreamingRun {
   int64_t buffer_size_;
 };
 
-// Creates (replacing) the new file. Refuses a path that is the old file itself:
-// truncating it would destroy the input.
-UniqueFd CreateNewFile(const std::string& path, const struct stat& old_info) {
-  struct stat existing {};
-  if (::stat(path.c_str(), &existing) == 0 && existing.st_dev == old_info.st_dev &&
-      existing.st_ino == old_info.st_ino) {
-    return UniqueFd();
-  }
-  const mode_t mode = old_info.st_mode & 07777;
-  UniqueFd file(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode));
-  if (file.valid()) {
-    (void)::fchmod(file.get(), mode);  // an existing file keeps its mode through O_TRUNC
-  }
-  return file;
-}
-
 }  // namespace
 
 int32_t ApplyPatchFile(const std::string& old_path, const std::string& new_path,
                        const std::string& patch_path, int32_t* detail) {
-  return ApplyPatchFileWithBuffers(old_path, new_path, patch_path, detail, pf::kWorkBufferSize);
+  return ApplyPatchFile(PatchFiles::ByPath(old_path, new_path, patch_path), detail);
+}
+
+int32_t ApplyPatchFile(const PatchFiles& files, int32_t* detail) {
+  return ApplyPatchFileWithBuffers(files, detail, pf::kWorkBufferSize);
 }
 
 int32_t ApplyPatchFileWithBuffers(const std::string& old_path, const std::string& new_path,
                                   const std::string& patch_path, int32_t* detail, size_t buffer_size) {
+  return ApplyPatchFileWithBuffers(PatchFiles::ByPath(old_path, new_path, patch_path), detail, buffer_size);
+}
+
+int32_t ApplyPatchFileWithBuffers(const PatchFiles& files, int32_t* detail, size_t buffer_size) {
   *detail = kDetailNone;
   PatchPayload payload;
   {
-    UniqueFd patch(::open(patch_path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd patch(files.openPatch());
     if (!patch.valid()) {
       *detail = errno;
       return kApplyPatchUnreadable;
@@ -161,12 +154,12 @@ int32_t ApplyPatchFileWithBuffers(const std::string& old_path, const std::string
   if (pf::ReadPayloadHeader(payload.bytes.get(), payload.length, &header) != pf::HeaderStatus::kOk) {
     return kApplyBadHeader;
   }
-  UniqueFd old_file(::open(old_path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd old_file(files.openOld());
   struct stat old_info {};
   if (!old_file.valid() || ::fstat(old_file.get(), &old_info) != 0) return kApplyOldUnopenable;
   // Sizes are 32-bit in this format: the old size is its low 32 bits.
   const int64_t old_size = static_cast<uint32_t>(old_info.st_size);
-  UniqueFd new_file = CreateNewFile(new_path, old_info);
+  UniqueFd new_file = CreateNewFile(files, old_info);
   if (!new_file.valid()) return kApplyNewUncreatable;
 
   const int64_t length = static_cast<int64_t>(payload.length);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "patch/patch_files.h"
+
 namespace zrn {
 
 enum ApplyPatchResult : int32_t {
@@ -39,11 +41,14 @@ enum ApplyPatchDetail : int32_t {
 // new path naming the old file itself is refused with kApplyNewUncreatable.
 [[nodiscard]] int32_t ApplyPatchFile(const std::string& old_path, const std::string& new_path,
                                      const std::string& patch_path, int32_t* detail);
+// The same for files opened through `files`.
+[[nodiscard]] int32_t ApplyPatchFile(const PatchFiles& files, int32_t* detail);
 
 // The same with work buffers of `buffer_size` (> 0) bytes each instead of
 // 50 MiB: tests and fuzzing reach the chunked runs with small files this way.
 [[nodiscard]] int32_t ApplyPatchFileWithBuffers(const std::string& old_path, const std::string& new_path,
                                                 const std::string& patch_path, int32_t* detail,
                                                 size_t buffer_size);
+[[nodiscard]] int32_t ApplyPatchFileWithBuffers(const PatchFiles& files, int32_t* detail, size_t buffer_size);
 
 }  // namespace zrn

@@ -72,28 +72,22 @@ int64_t WriteAll(int fd, const uint8_t* bytes, int64_t length, bool* failed) {
   return done;
 }
 
-int32_t WriteNewFile(const std::string& path, const struct stat& old_info, const uint8_t* bytes,
-                     int64_t length) {
-  struct stat existing {};
-  const bool same_as_old = ::stat(path.c_str(), &existing) == 0 &&
-                           existing.st_dev == old_info.st_dev && existing.st_ino == old_info.st_ino;
-  const mode_t mode = old_info.st_mode & 07777;
-  UniqueFd file(same_as_old ? -1
-                            : ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode));
+int32_t WriteNewFile(const PatchFiles& files, const struct stat& old_info, const uint8_t* bytes, int64_t length) {
+  UniqueFd file = CreateNewFile(files, old_info);
+  const char* path = files.newLabel.c_str();
   if (!file.valid()) {
-    std::printf("failed to write new file: %s", path.c_str());
+    std::printf("failed to write new file: %s", path);
     return -1;
   }
-  (void)::fchmod(file.get(), mode);
   bool failed = false;
   const int64_t written = WriteAll(file.get(), bytes, length, &failed);
   if (failed) {
-    std::printf("failed to write to new file: %s", path.c_str());
+    std::printf("failed to write to new file: %s", path);
     return -1;
   }
   if (written != length) {
-    std::printf("failed to write to new file: %s, diff size(%u:%u)", path.c_str(),
-                static_cast<unsigned>(written), static_cast<unsigned>(length));
+    std::printf("failed to write to new file: %s, diff size(%u:%u)", path, static_cast<unsigned>(written),
+                static_cast<unsigned>(length));
     return -1;
   }
   return 0;
@@ -159,15 +153,19 @@ bool ApplyPayloadInMemory(const uint8_t* payload, size_t payload_length, const u
 
 int32_t ApplyPatchInMemory(const std::string& old_path, const std::string& new_path,
                            const std::string& patch_path) {
+  return ApplyPatchInMemory(PatchFiles::ByPath(old_path, new_path, patch_path));
+}
+
+int32_t ApplyPatchInMemory(const PatchFiles& files) {
   PatchPayload payload;
   {
-    UniqueFd patch(::open(patch_path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd patch(files.openPatch());
     if (!patch.valid() || ReadPatchPayload(patch.get(), &payload) <= 0) return -1;
   }
   pf::PayloadHeader header;
   switch (pf::ReadPayloadHeader(payload.bytes.get(), payload.length, &header)) {
     case pf::HeaderStatus::kTooShort:
-      std::printf("fread(%s)", patch_path.c_str());
+      std::printf("fread(%s)", files.patchLabel.c_str());
       return -1;
     case pf::HeaderStatus::kBadMagic:
     case pf::HeaderStatus::kBadNumber:
@@ -176,13 +174,13 @@ int32_t ApplyPatchInMemory(const std::string& old_path, const std::string& new_p
     case pf::HeaderStatus::kOk:
       break;
   }
-  UniqueFd old_file(::open(old_path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd old_file(files.openOld());
   struct stat old_info {};
   std::unique_ptr<uint8_t[]> old_bytes;
   int64_t old_size = 0;
   if (!old_file.valid() || ::fstat(old_file.get(), &old_info) != 0 ||
       !ReadOldFile(old_file.get(), &old_bytes, &old_size)) {
-    std::printf("old file: %s", old_path.c_str());
+    std::printf("old file: %s", files.oldLabel.c_str());
     return -1;
   }
   old_file.Reset();
@@ -196,7 +194,7 @@ int32_t ApplyPatchInMemory(const std::string& old_path, const std::string& new_p
     std::printf("bapatch failed:");
     return -1;
   }
-  return WriteNewFile(new_path, old_info, new_bytes.get(), header.new_size);
+  return WriteNewFile(files, old_info, new_bytes.get(), header.new_size);
 }
 
 }  // namespace zrn

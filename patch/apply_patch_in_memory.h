@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "patch/patch_files.h"
+
 namespace zrn {
 
 // 0 on success, -1 on any failure. The new file is created (replacing) with
@@ -15,6 +17,8 @@ namespace zrn {
 // refused.
 [[nodiscard]] int32_t ApplyPatchInMemory(const std::string& old_path, const std::string& new_path,
                                          const std::string& patch_path);
+// The same for files opened through `files`.
+[[nodiscard]] int32_t ApplyPatchInMemory(const PatchFiles& files);
 
 // Applies a decompressed payload to `old_bytes`, writing exactly
 // `expected_new_size` bytes to `new_bytes` (which holds at least that many).

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+
+#include "files/confined_folder.h"
 #include "patch/apply_patch_file.h"
 #include "patch/apply_patch_in_memory.h"
 #include "kit/base/exit_flag.h"
@@ -167,6 +170,59 @@ TEST_F(ApplyPatchTest, NewFileTakesTheOldFilesPermissionsAndReplacesAnExistingOn
   struct stat info {};
   ASSERT_EQ(::stat(folder_.Join("new").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0755u);
+}
+
+// Files opened below their folders: a link on the way to any of the three is
+// not followed, and a new file that is the old one under another name (a
+// hard link) is not emptied. Both appliers.
+TEST_F(ApplyPatchTest, FilesBelowFoldersAreNeverReachedThroughALink) {
+  folder_.WriteFile("outside/d/old", "abc");
+  folder_.WriteFile("outside/d/p.patch", PatchFileBytes(PayloadSpec{{{0, 1, 0}}, "", "z", 1}.Build()));
+  folder_.WriteFile("outside/d/new", "victim");
+  struct Case {
+    const char* name;
+    std::string linked;  // the folder below "game" or "staged" that is a link to outside/d
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"old", "game/d", kApplyOldUnopenable},
+      {"patch and new", "staged/d", kApplyPatchUnreadable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder_.Join("game"));
+    std::filesystem::remove_all(folder_.Join("staged"));
+    folder_.WriteFile("game/d/old", "abc");
+    folder_.WriteFile("staged/d/p.patch", PatchFileBytes(PayloadSpec{{{0, 1, 0}}, "", "z", 1}.Build()));
+    std::filesystem::remove_all(folder_.Join(c.linked));
+    std::filesystem::create_directory_symlink(folder_.Join("outside/d"), folder_.Join(c.linked));
+    const ConfinedFolder game(folder_.Join("game")), staged(folder_.Join("staged"));
+    const PatchFiles files = PatchFiles::Below(game, "d/old", staged, "d/new", "d/p.patch");
+    int32_t detail = 0;
+    EXPECT_EQ(ApplyPatchFile(files, &detail), c.result);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(ApplyPatchInMemory(files), -1);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(folder_.ReadFile("outside/d/new"), "victim");
+  }
+  // The new name holds the old file itself: refused before it is emptied.
+  std::filesystem::remove_all(folder_.Join("staged"));
+  folder_.WriteFile("staged/d/p.patch", PatchFileBytes(PayloadSpec{{{0, 1, 0}}, "", "z", 1}.Build()));
+  std::filesystem::remove_all(folder_.Join("game"));
+  folder_.WriteFile("game/d/old", "abc");
+  std::filesystem::create_hard_link(folder_.Join("game/d/old"), folder_.Join("staged/d/new"));
+  const ConfinedFolder game(folder_.Join("game")), staged(folder_.Join("staged"));
+  const PatchFiles files = PatchFiles::Below(game, "d/old", staged, "d/new", "d/p.patch");
+  int32_t detail = 0;
+  EXPECT_EQ(ApplyPatchFile(files, &detail), kApplyNewUncreatable);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(ApplyPatchInMemory(files), -1);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "failed to write new file: d/new");
+  EXPECT_EQ(folder_.ReadFile("game/d/old"), "abc");
+  // And with nothing in the way, the same files give the new one.
+  std::filesystem::remove(folder_.Join("staged/d/new"));
+  EXPECT_EQ(ApplyPatchFile(files, &detail), kApplyOk);
+  EXPECT_EQ(folder_.ReadFile("staged/d/new"), "z");
 }
 
 // The exit flag stops a long run after its first whole 50 MiB chunk, and a
