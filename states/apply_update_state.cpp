@@ -4,14 +4,12 @@
 
 #include "files/file_io.h"
 #include "files/json_util.h"
-#include "files/md5.h"
 #include "files/path_util.h"
 #include "kit/base/exit_flag.h"
 #include "patch/apply_patch_file.h"
 #include "patch/apply_patch_in_memory.h"
 #include "states/enter_game_state.h"
 #include "states/exception_state.h"
-#include "states/file_move.h"
 
 namespace zrn::states {
 
@@ -28,6 +26,13 @@ std::vector<std::string> StillWaiting(const std::string& listPath, const std::st
     if (ConfinedJoin(updateFolder, name, &staged) && FileExists(staged)) waiting.push_back(name);
   }
   return waiting;
+}
+
+// `name` lies below both folders with no link on the way: refused up front
+// with its name, before anything is read or written.
+bool BothConfined(const std::string& staged, const std::string& target, const std::string& name) {
+  std::string unused;
+  return ConfinedJoin(staged, name, &unused) && ConfinedJoin(target, name, &unused);
 }
 
 void AddOnce(std::vector<std::string>* names, const std::string& name) {
@@ -129,16 +134,14 @@ void ApplyUpdateState::RunGameSlice() {
 }
 
 std::string ApplyUpdateState::ApplyGameFile(const std::string& name, bool usePatches) {
-  std::string source, destination;
   // Installed through the folders' descriptors: a folder swapped for a link
-  // after the checks above cannot redirect the file out of the game.
-  if (!ConfinedJoin(data().folders.update, name, &source) || !ConfinedJoin(data().gamePath, name, &destination) ||
-      !target_->CreateFoldersFor(name)) {
+  // after this check cannot redirect the file out of the game.
+  if (!BothConfined(data().folders.update, data().gamePath, name) || !target_->CreateFoldersFor(name)) {
     return name;
   }
   int32_t code = 0;
   if (CameAsPatch(name, usePatches)) {
-    code = ApplyPatchChecked(name, destination, source);
+    code = ApplyPatchChecked(name, *target_, name);
     if (code != 0 && code != kAlreadyInPlace) return FailureEntry(name, code);
   }
   if (code != kAlreadyInPlace && !target_->MoveFrom(*staged_, name, name)) return name;
@@ -146,21 +149,21 @@ std::string ApplyUpdateState::ApplyGameFile(const std::string& name, bool usePat
   return {};
 }
 
-int32_t ApplyUpdateState::ApplyPatchChecked(const std::string& name, const std::string& destination,
-                                            const std::string& source) {
-  const std::string patch = source + kPatchSuffix;
+int32_t ApplyUpdateState::ApplyPatchChecked(const std::string& name, const ConfinedFolder& oldFolder,
+                                            const std::string& oldName) {
+  const PatchFiles files = PatchFiles::Below(oldFolder, oldName, *staged_, name, name + kPatchSuffix);
   int32_t code = 0;
   if (data().patchOption == 1) {
-    if (ApplyPatchInMemory(destination, source, patch) != 0) code = kInMemoryPatchCode;
+    if (ApplyPatchInMemory(files) != 0) code = kInMemoryPatchCode;
   } else {
     int32_t detail = 0;
-    const int32_t applied = ApplyPatchFile(destination, source, patch, &detail);
+    const int32_t applied = ApplyPatchFile(files, &detail);
     if (applied != kApplyOk) code = detail != 0 ? detail : applied;
   }
   // A patch that does not yield the server's file must never be installed.
   const VersionMap& update = data().Map(files_.updateKey);
   auto expected = update.find(name);
-  if (code == 0 && (expected == update.end() || !FileMd5Equals(source, expected->second.md5))) {
+  if (code == 0 && (expected == update.end() || !staged_->HoldsMd5(name, expected->second.md5))) {
     code = kPatchedMd5Code;
   }
   if (code != 0 && ExitRequested()) {
@@ -173,23 +176,23 @@ int32_t ApplyUpdateState::ApplyPatchChecked(const std::string& name, const std::
     staged_->Remove(name + kPatchSuffix);
     // An apply cut off mid-slice (crash, power loss) installed files that its
     // list, written per slice, does not name yet; their patches come again.
-    if (expected != update.end() && FileMd5Equals(destination, expected->second.md5)) return kAlreadyInPlace;
+    if (expected != update.end() && oldFolder.HoldsMd5(oldName, expected->second.md5)) return kAlreadyInPlace;
     RefusePatch(name);
   }
   return code;
 }
 
-int32_t ApplyUpdateState::PatchWaitingExecutable(const std::string& destination, const std::string& source) {
-  const std::string base = source + kWaitingSuffix;
-  if (!MoveFileReplacing(source, base)) return ApplyPatchChecked(kLauncherExe, destination, source);
-  int32_t code = ApplyPatchChecked(kLauncherExe, base, source);
+int32_t ApplyUpdateState::PatchWaitingExecutable() {
+  const std::string base = std::string(kLauncherExe) + kWaitingSuffix;
+  if (!staged_->MoveFrom(*staged_, kLauncherExe, base)) return ApplyPatchChecked(kLauncherExe, *target_, kLauncherExe);
+  int32_t code = ApplyPatchChecked(kLauncherExe, *staged_, base);
   if (code == 0) {
-    RemoveFile(base);
+    staged_->Remove(base);
     return 0;
   }
   // The waiting update stays for the replace run (as the new one, when the
   // patch found that it already is).
-  if (!MoveFileReplacing(base, source)) return code;
+  if (!staged_->MoveFrom(*staged_, base, kLauncherExe)) return code;
   data().launcherExeUpdatePending = true;
   if (code == kAlreadyInPlace) code = 0;
   return code;
@@ -240,21 +243,19 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
   std::string errors;
   std::vector<std::string> appliedPatches;
   for (const auto& [name, entry] : d.Map(files_.updateKey)) {
-    std::string source, destination;
-    if (!ConfinedJoin(d.folders.update, name, &source) || !ConfinedJoin(d.folders.work, name, &destination) ||
-        !target_->CreateFoldersFor(name)) {
+    if (!BothConfined(d.folders.update, d.folders.work, name) || !target_->CreateFoldersFor(name)) {
       errors += " " + name;
       continue;
     }
     if (CameAsPatch(name, usePatches)) {
-      const int32_t code = name == kLauncherExe && executableWaits ? PatchWaitingExecutable(destination, source)
-                                                                   : ApplyPatchChecked(name, destination, source);
+      const int32_t code = name == kLauncherExe && executableWaits ? PatchWaitingExecutable()
+                                                                   : ApplyPatchChecked(name, *target_, name);
       if (code == kAlreadyInPlace) continue;
       if (code != 0) {
         errors += " " + FailureEntry(name, code);
         continue;
       }
-      appliedPatches.push_back(source + kPatchSuffix);
+      appliedPatches.push_back(name + kPatchSuffix);
     }
     if (name == kLauncherExe) {
       d.launcherExeUpdatePending = true;
@@ -284,7 +285,7 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
   host_.ReadLauncherVersion();
   WriteOrRemoveList(cefList, cefNames);
   WriteOrRemoveList(fontList, fontNames);
-  for (const std::string& patch : appliedPatches) RemoveFile(patch);
+  for (const std::string& patch : appliedPatches) staged_->Remove(patch);
   RemoveFile(files_.refusedPath);
   result_ = kDone;
 }

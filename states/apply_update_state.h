@@ -45,17 +45,17 @@ class ApplyUpdateState : public State {
   [[nodiscard]] std::string ApplyGameFile(const std::string& name, bool usePatches);
   void FinishGameApply();
   void ApplyLauncherUpdate();
-  // Builds the new file at `source` from the installed `destination` and
-  // `source`.patch, and checks it against the server's MD5. 0, kAlreadyInPlace
-  // (`destination` already is the server's file; nothing to move), or a
-  // failure code.
-  [[nodiscard]] int32_t ApplyPatchChecked(const std::string& name, const std::string& destination,
-                                          const std::string& source);
-  // The executable's patch when an earlier update of it still waits at
-  // `source` for the replace run: the installed map names that copy, so the
-  // patch builds on it rather than on the running `destination`. A failed
+  // Builds the new `name` in the update folder from `oldName` below
+  // `oldFolder` and the staged `name`.patch, and checks it against the
+  // server's MD5. 0, kAlreadyInPlace (the old file already is the server's;
+  // nothing to move), or a failure code.
+  [[nodiscard]] int32_t ApplyPatchChecked(const std::string& name, const ConfinedFolder& oldFolder,
+                                          const std::string& oldName);
+  // The executable's patch when an earlier update of it still waits in the
+  // update folder for the replace run: the installed map names that copy, so
+  // the patch builds on it rather than on the running executable. A failed
   // patch leaves the waiting copy in place.
-  [[nodiscard]] int32_t PatchWaitingExecutable(const std::string& destination, const std::string& source);
+  [[nodiscard]] int32_t PatchWaitingExecutable();
   void RefusePatch(const std::string& name);
   [[nodiscard]] bool UsePatches();
   // Whether `name` came as a patch: listed in the patch map and not refused
