@@ -34,7 +34,7 @@ class SilentTransfers : public TransferPort {
   void SetDownloadAddresses(const std::vector<std::string>&) override {}
   [[nodiscard]] std::vector<std::string> downloadAddresses() const override { return {}; }
   void DownloadMemory(const std::string&, int32_t) override {}
-  void DownloadFile(const std::string&, const std::string&, const std::string&, int64_t, int32_t) override {}
+  void DownloadFile(const std::string&, const DownloadTarget&, const std::string&, int64_t, int32_t) override {}
   void CancelAll(int32_t) override {}
   void ResetSpeedStats() override {}
   void AddSpeedSample(double) override {}

@@ -68,18 +68,19 @@ bool DownloadFilesState::Fetch(const std::string& name, const VersionEntry& entr
   const bool asPatch = AsPatch(name, entry, &found);
   const VersionEntry& expected = *found;
   const std::string localName = asPatch ? name + kPatchSuffix : name;
-  std::string local;
-  if (!ConfinedJoin(data().folders.update, localName, &local)) return false;
+  // Refused before anything is fetched: a name that leaves the folder or meets a link.
+  if (std::string checked; !ConfinedJoin(data().folders.update, localName, &checked)) return false;
+  const DownloadTarget target{data().folders.update, localName};
   const bool keepSource = --storedUses_[expected.md5] > 0;
   if (!preFolder.empty() &&
-      ReusePreDownloaded(ReuseRequest{preFolder, local, expected.md5, data().preDownloadCheck, keepSource})) {
+      ReusePreDownloaded(ReuseRequest{preFolder, target, expected.md5, data().preDownloadCheck, keepSource})) {
     return true;
   }
   const std::string serverPath =
       asPatch ? PatchFilePath(InstalledPatchVersion(mode_, data()), name) : name;
   ++queued_;
   *total += expected.size;
-  transfers().DownloadFile(serverPath, local, expected.md5, expected.size, kTypeDownloadFiles);
+  transfers().DownloadFile(serverPath, target, expected.md5, expected.size, kTypeDownloadFiles);
   return true;
 }
 

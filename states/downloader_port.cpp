@@ -59,7 +59,7 @@ bool DownloaderPort::SignatureAccepts(const std::string& path, const std::string
   return false;
 }
 
-void DownloaderPort::DownloadFile(const std::string& path, const std::string& file, const std::string& md5,
+void DownloaderPort::DownloadFile(const std::string& path, const DownloadTarget& target, const std::string& md5,
                                   int64_t size, int32_t tag) {
   if (verifier_.RequiresSignatures() && md5.empty() && size != 0) {
     // The signed map binds a file only through its MD5.
@@ -71,7 +71,7 @@ void DownloaderPort::DownloadFile(const std::string& path, const std::string& fi
   StateMachine* machine = &machine_;
   Downloader* downloader = &downloader_;
   downloader_.DownloadFile(
-      path, file, md5, size,
+      path, target, md5, size,
       [machine](int32_t id, int32_t code, const std::string& address, const std::string& message) {
         machine->DeliverFileDone(id, code, address, message);
       },

@@ -1,10 +1,8 @@
 #include "states/pre_download_reuse.h"
 
-#include "files/file_io.h"
+#include "files/confined_folder.h"
 #include "files/md5.h"
 #include "files/path_util.h"
-#include "states/file_move.h"
-#include "states/mode_files.h"
 #include "states/state_names.h"
 #include "transfer/downloader.h"
 
@@ -12,20 +10,23 @@ namespace zrn::states {
 
 namespace {
 
-// Moves the source (and for an incomplete one its resume file) to the
+// Moves the stored file (and for an incomplete one its resume file) to the
 // destination that no longer exists.
-bool MoveSource(const ReuseRequest& request, const std::string& source, bool complete) {
-  const std::string destinationResume = request.destination + kResumeSuffix;
-  CreateParentFolder(request.destination);
-  RemoveFile(destinationResume);
+bool MoveSource(const ReuseRequest& request, const ConfinedFolder& stored, const ConfinedFolder& update,
+                bool complete) {
+  const DownloadTarget& to = request.destination;
+  if (!update.CreateFoldersFor(to.name)) return false;
+  update.Remove(to.ResumeName());
   // Equal contents are stored once; the last entry that needs one takes it.
-  auto transfer = request.keepSource ? CopyFileReplacing : MoveFileReplacing;
-  if (!transfer(source, request.destination)) return false;
+  auto transfer = [&](const std::string& from, const std::string& name) {
+    return request.keepSource ? update.CopyFrom(stored, from, name) : update.MoveFrom(stored, from, name);
+  };
+  if (!transfer(request.md5, to.name)) return false;
   if (!complete) {
-    transfer(source + kResumeSuffix, destinationResume);
+    transfer(request.md5 + kResumeSuffix, to.ResumeName());
     return false;
   }
-  return !request.verify || FileMd5Equals(request.destination, request.md5);
+  return !request.verify || FileMd5Equals(to.Path(), request.md5);
 }
 
 }  // namespace
@@ -33,21 +34,18 @@ bool MoveSource(const ReuseRequest& request, const std::string& source, bool com
 bool ReusePreDownloaded(const ReuseRequest& request) {
   // The MD5 comes from a server: it names a file only when it is a plain name.
   if (!IsConfinedRelativePath(request.md5) || request.md5.find('/') != std::string::npos) return false;
-  const std::string source = JoinPath(request.preFolder, request.md5);
-  if (!FileExists(source)) return false;
-  const bool complete = !FileExists(source + kResumeSuffix);
-  const std::string destinationResume = request.destination + kResumeSuffix;
-  if (!FileExists(request.destination)) return MoveSource(request, source, complete);
-  if (!FileExists(destinationResume)) return false;
-  if (Downloader::ResumeFileMatches(request.destination, request.md5)) {
-    if (!complete) return false;
-    RemoveFile(request.destination);
-    RemoveFile(destinationResume);
-    return MoveSource(request, source, true);
-  }
-  RemoveFile(request.destination);
-  RemoveFile(destinationResume);
-  return MoveSource(request, source, complete);
+  const ConfinedFolder stored(request.preFolder);
+  const ConfinedFolder update(request.destination.folder);
+  if (!stored.HasFile(request.md5)) return false;
+  const bool complete = !stored.HasFile(request.md5 + kResumeSuffix);
+  const DownloadTarget& to = request.destination;
+  if (!update.HasFile(to.name)) return MoveSource(request, stored, update, complete);
+  if (!update.HasFile(to.ResumeName())) return false;
+  if (Downloader::ResumeFileMatches(to, request.md5) && !complete) return false;
+  // The partial download here is for another file, or the stored one is whole.
+  update.Remove(to.name);
+  update.Remove(to.ResumeName());
+  return MoveSource(request, stored, update, complete);
 }
 
 }  // namespace zrn::states

@@ -1,15 +1,18 @@
 // Moves a file that a pre-download already fetched (stored under its MD5 in
 // the version's pre-download folder) to its place in the update folder, with
-// its resume file when it is incomplete. Stateless; worker thread.
+// its resume file when it is incomplete. Both folders are reached through
+// their descriptors (ConfinedFolder). Stateless; worker thread.
 #pragma once
 
 #include <string>
+
+#include "transfer/download_target.h"
 
 namespace zrn::states {
 
 struct ReuseRequest {
   std::string preFolder;     // pre-download folder of the target version
-  std::string destination;   // the file's path in the update folder
+  DownloadTarget destination;  // the file's place below the update folder
   std::string md5;           // expected MD5 (also the file name in preFolder)
   bool verify = false;       // check the MD5 of a moved complete file
   bool keepSource = false;   // another entry still needs the stored file: copy it

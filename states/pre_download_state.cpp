@@ -213,7 +213,7 @@ void PreDownloadState::StartDownloads() {
   int64_t total = 0;
   for (const Job& job : jobs) {
     total += job.size;
-    transfers().DownloadFile(job.serverPath, JoinPath(folder, job.md5), job.md5, job.size, kTypePreDownload);
+    transfers().DownloadFile(job.serverPath, {folder, job.md5}, job.md5, job.size, kTypePreDownload);
     if (result_ < 0) return;  // failed at once; the next update reports it
   }
   transfers().SetTotalBytes(total);

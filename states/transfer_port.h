@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "transfer/download_target.h"
+
 namespace zrn::states {
 
 class TransferPort {
@@ -26,7 +28,7 @@ class TransferPort {
   virtual void DownloadMemory(const std::string& path, int32_t tag) = 0;
   // Queues a verified, resumable file download of the raw name `path`; the outcome reaches the
   // machine's file delivery later (or before this returns).
-  virtual void DownloadFile(const std::string& path, const std::string& file, const std::string& md5, int64_t size,
+  virtual void DownloadFile(const std::string& path, const DownloadTarget& target, const std::string& md5, int64_t size,
                             int32_t tag) = 0;
 
   virtual void CancelAll(int32_t mode) = 0;

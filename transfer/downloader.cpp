@@ -53,17 +53,17 @@ bool Downloader::IsBusy() const { return files_.IsBusy() || requests_.HasQueuedP
 
 // ---------------------------------------------------------------- files
 
-void Downloader::DownloadFile(const std::string& path, const std::string& file, const std::string& md5, int64_t size,
+void Downloader::DownloadFile(const std::string& path, const DownloadTarget& target, const std::string& md5, int64_t size,
                               DoneCallback onDone, SpeedCallback onSpeed, int32_t id, int32_t firstAttempts,
                               int32_t firstMirrorIndex) {
   ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   const MirrorCursor mirror(std::make_shared<const std::vector<std::string>>(mirrors_), kAttemptsPerMirror,
                             firstAttempts, firstMirrorIndex);
-  files_.DownloadFile(mirror, path, file, md5, size, std::move(onDone), std::move(onSpeed), id);
+  files_.DownloadFile(mirror, path, target, md5, size, std::move(onDone), std::move(onSpeed), id);
 }
 
-bool Downloader::ResumeFileMatches(const std::string& file, const std::string& md5) {
-  return ResumeFile::Matches(file, md5);
+bool Downloader::ResumeFileMatches(const DownloadTarget& target, const std::string& md5) {
+  return ResumeFile::Matches(target, md5);
 }
 
 // ---------------------------------------------------------------- requests into memory and posts

@@ -55,15 +55,15 @@ class Downloader {
   // name, encoded by NameAddress) under the mirrors. The outcome arrives through `onDone` (possibly before this
   // returns): 0 complete and verified (or already present, or size 0); -1 no
   // mirror or a range kept ending short; -2 the target cannot be opened or is
-  // refused (empty, or with a ".." component); -3 transfer failure on the last
+  // refused (a name that leaves its folder, or a link on the way to it); -3 transfer failure on the last
   // mirror ("result,status[,error]"); -4 "check md5 error". A partial file
   // with a resume file for the same MD5 continues where it stopped. The file
   // keeps a copy of the mirror list as it is now, whatever is set later.
-  void DownloadFile(const std::string& path, const std::string& file, const std::string& md5, int64_t size,
+  void DownloadFile(const std::string& path, const DownloadTarget& target, const std::string& md5, int64_t size,
                     DoneCallback onDone, SpeedCallback onSpeed, int32_t id, int32_t firstAttempts = 0,
                     int32_t firstMirrorIndex = 0);
-  // Whether `file`'s resume file names `md5`.
-  [[nodiscard]] static bool ResumeFileMatches(const std::string& file, const std::string& md5);
+  // Whether the target's resume file names `md5`.
+  [[nodiscard]] static bool ResumeFileMatches(const DownloadTarget& target, const std::string& md5);
 
   // Fetches `path` (POST of `body` when not empty) from the mirrors, blocking.
   // `path` is used as given: names in it are encoded by the caller.

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "files/confined_folder.h"
 #include "files/file_io.h"
 #include "files/md5.h"
 #include "files/path_util.h"
@@ -37,18 +38,19 @@ uint32_t SteadyTick() {
   return static_cast<uint32_t>(ms.count() % kTickModulus);
 }
 
-void EnsureFolderOf(const std::string& file) {
-  std::string folder;
-  std::string name;
-  if (SplitPath(file, &folder, &name) && !IsDirectory(folder)) CreateFolders(folder);
+// The target's own folder is the caller's (the launcher's update or
+// pre-download folder): made by path when missing.
+void EnsureTargetFolder(const DownloadTarget& target) {
+  if (!IsDirectory(target.folder)) CreateFolders(target.folder);
 }
 
-// A ".." component could lead a target out of the folder its caller meant.
-bool HasParentComponent(const std::string& file) {
-  for (const std::string& piece : SplitText(NormalizePath(file, false), '/')) {
-    if (piece == "..") return true;
-  }
-  return false;
+// Opens (creating) the target's file from its folder's descriptor, with
+// the folders on the way; -1 with errno.
+int OpenTarget(const DownloadTarget& target, int flags) {
+  EnsureTargetFolder(target);
+  const ConfinedFolder folder(target.folder);
+  if (!folder.CreateFoldersFor(target.name)) return -1;
+  return folder.Open(target.name, flags | O_CREAT | O_NOFOLLOW, 0644);
 }
 
 // pwrite reports a bad position through these; everything else is the write.
@@ -249,9 +251,8 @@ void FileTransfers::ApplyPendingSpeedCap() {
 TransferOutcome FileTransfers::Start(TransferTask& task) {
   try {
     task.errorText[0] = '\0';
-    EnsureFolderOf(task.file);
     Detach(task);
-    const int fd = ::open(task.file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = OpenTarget(task.target, O_RDWR);
     if (fd < 0) return TransferOutcome::OpenFailed(task.file, errno);
     task.fd.Reset(fd);
     PrepareDigest(task);
@@ -314,7 +315,7 @@ void FileTransfers::Finish(TaskPtr task, const TransferOutcome& outcome, bool no
   if (fileDone || notify) WithdrawSaves(task->file);
   // The resume file goes before the requester hears of it, so a request of
   // the same file from inside the callback starts clean.
-  if (fileDone) RemoveFile(ResumeFile::PathFor(task->file));
+  if (fileDone) ResumeFile::Remove(task->target);
   if (notify && task->onDone) task->onDone(task->id, outcome.FileCode(), task->path, outcome.FileMessage());
 }
 
@@ -436,7 +437,7 @@ void FileTransfers::ApplySpeedLimit(int32_t mode) {
 
 // ---------------------------------------------------------------- files
 
-void FileTransfers::DownloadFile(const MirrorCursor& mirror, const std::string& path, const std::string& file,
+void FileTransfers::DownloadFile(const MirrorCursor& mirror, const std::string& path, const DownloadTarget& target,
                                   const std::string& md5, int64_t size, DoneCallback onDone, SpeedCallback onSpeed,
                                   int32_t id) {
   using Category = TransferOutcome::Category;
@@ -444,21 +445,26 @@ void FileTransfers::DownloadFile(const MirrorCursor& mirror, const std::string& 
     if (onDone) onDone(id, outcome.FileCode(), path, outcome.FileMessage());
   };
   if (mirror.Empty()) return answer(TransferOutcome::Of(Category::kNoMirror));
-  if (file.empty() || HasParentComponent(file)) return answer(TransferOutcome::Of(Category::kRefused, file));
+  const std::string file = target.Path();
+  // The name must stay below its folder: no "..", no absolute path.
+  if (!IsConfinedRelativePath(target.name)) return answer(TransferOutcome::Of(Category::kRefused, file));
   if (size <= 0) {
-    if (size < 0 || !CompleteEmptyFile(file)) return answer(TransferOutcome::OpenFailed(file, size < 0 ? EINVAL : errno));
+    if (size < 0 || !CompleteEmptyFile(target)) {
+      return answer(TransferOutcome::OpenFailed(file, size < 0 ? EINVAL : errno));
+    }
     // An empty entry is an empty file, held to its MD5 like any other.
     if (!md5.empty() && md5 != Md5Hex("")) return answer(TransferOutcome::Of(Category::kVerify));
     return answer(TransferOutcome::Ok());
   }
   WithdrawSaves(file);
   if (segments_.erase(file) > 0) ForgetHash(file);
+  EnsureTargetFolder(target);
   auto queue = [&](const Segment& segment) {
-    QueueTask(mirror, path, file, md5, size, onDone, onSpeed, id, segment);
+    QueueTask(mirror, path, target, md5, size, onDone, onSpeed, id, segment);
   };
   if (md5.empty()) return queue({0, 0, size - 1});
 
-  if (auto pending = ResumeFile::Load(file, md5)) {
+  if (auto pending = ResumeFile::Load(target, md5)) {
     // A file whose last range arrived but whose check was cut short (a cancel
     // or a crash before the verifier answered) may be whole on disk although
     // its resume file still lists ranges: the verifier decides, off this thread.
@@ -466,7 +472,7 @@ void FileTransfers::DownloadFile(const MirrorCursor& mirror, const std::string& 
     AddDownloaded(present);
     struct stat info {};
     if (stat(file.c_str(), &info) == 0 && info.st_size == size) {
-      TaskPtr check = MakeTask(mirror, path, file, md5, size, onDone, onSpeed, id);
+      TaskPtr check = MakeTask(mirror, path, target, md5, size, onDone, onSpeed, id);
       check->resumedBytes = present;
       return Verify(std::move(check));
     }
@@ -479,17 +485,18 @@ void FileTransfers::DownloadFile(const MirrorCursor& mirror, const std::string& 
     return answer(TransferOutcome::Ok());
   }
   for (const Segment& segment : PlanSegments(size, kSegmentLength)) queue(segment);
-  ResumeFile::SavePlan(file, md5, segments_[file]);
+  ResumeFile::SavePlan(target, md5, segments_[file]);
 }
 
-FileTransfers::TaskPtr FileTransfers::MakeTask(const MirrorCursor& mirror, const std::string& path, const std::string& file,
+FileTransfers::TaskPtr FileTransfers::MakeTask(const MirrorCursor& mirror, const std::string& path, const DownloadTarget& target,
                                          const std::string& md5, int64_t size, const DoneCallback& onDone,
                                          const SpeedCallback& onSpeed, int32_t id) {
   auto task = std::make_unique<TransferTask>();
   task->owner = this;
   task->mirror = mirror;
   task->path = path;
-  task->file = file;
+  task->target = target;
+  task->file = target.Path();
   task->md5 = md5;
   task->id = id;
   task->fileSize = size;
@@ -498,23 +505,20 @@ FileTransfers::TaskPtr FileTransfers::MakeTask(const MirrorCursor& mirror, const
   return task;
 }
 
-void FileTransfers::QueueTask(const MirrorCursor& mirror, const std::string& path, const std::string& file,
+void FileTransfers::QueueTask(const MirrorCursor& mirror, const std::string& path, const DownloadTarget& target,
                            const std::string& md5, int64_t size, const DoneCallback& onDone,
                            const SpeedCallback& onSpeed, int32_t id, const Segment& segment) {
-  TaskPtr task = MakeTask(mirror, path, file, md5, size, onDone, onSpeed, id);
+  TaskPtr task = MakeTask(mirror, path, target, md5, size, onDone, onSpeed, id);
   task->segmentIndex = segment.index;
   task->nextPosition = segment.begin;
   task->segmentEnd = segment.end;
-  segments_[file].push_back(segment);
+  segments_[task->file].push_back(segment);
   waiting_.push_back(std::move(task));
 }
 
-bool FileTransfers::CompleteEmptyFile(const std::string& file) {
-  EnsureFolderOf(file);
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
+bool FileTransfers::CompleteEmptyFile(const DownloadTarget& target) {
+  const platform::UniqueFd file(OpenTarget(target, O_WRONLY | O_TRUNC));
+  return file.valid();
 }
 
 FileTransfers::SegmentCheck FileTransfers::CheckSegment(TransferTask& task) {
@@ -577,14 +581,14 @@ void FileTransfers::FinishVerified() {
 void FileTransfers::ResumeRanges(TaskPtr check) {
   // Not whole after all: the ranges its resume file lists come next.
   ForgetHash(check->file);
-  const auto pending = ResumeFile::Load(check->file, check->md5);
+  const auto pending = ResumeFile::Load(check->target, check->md5);
   if (!pending) {
     AddDownloaded(-check->resumedBytes);
-    DownloadFile(check->mirror, check->path, check->file, check->md5, check->fileSize, check->onDone,
+    DownloadFile(check->mirror, check->path, check->target, check->md5, check->fileSize, check->onDone,
                      check->onSpeed, check->id);
   } else {
     for (const Segment& segment : *pending) {
-      QueueTask(check->mirror, check->path, check->file, check->md5, check->fileSize, check->onDone, check->onSpeed,
+      QueueTask(check->mirror, check->path, check->target, check->md5, check->fileSize, check->onDone, check->onSpeed,
                 check->id, segment);
     }
   }
@@ -597,8 +601,8 @@ void FileTransfers::RestartFile(TaskPtr task) {
     return;
   }
   WithdrawSaves(task->file);
-  ResumeFile::Discard(task->file);
-  DownloadFile(task->mirror, task->path, task->file, task->md5, task->fileSize, task->onDone, task->onSpeed,
+  ResumeFile::Discard(task->target);
+  DownloadFile(task->mirror, task->path, task->target, task->md5, task->fileSize, task->onDone, task->onSpeed,
                    task->id);
   AddDownloaded(-task->fileSize);
   Release(std::move(task));
@@ -611,7 +615,7 @@ void FileTransfers::RemoveSegment(const std::string& file, int32_t index) {
 }
 
 void FileTransfers::SaveSegmentProgress(const TransferTask& task) {
-  ProgressSaver::Job job{.file = task.file, .md5 = task.md5,
+  ProgressSaver::Job job{.target = task.target, .md5 = task.md5,
                          .data = platform::UniqueFd(::fcntl(task.fd.get(), F_DUPFD_CLOEXEC, 0)), .segments = {}};
   if (!job.data.valid()) return;
   const auto list = segments_.find(task.file);

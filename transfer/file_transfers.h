@@ -64,7 +64,7 @@ class FileTransfers {
   [[nodiscard]] bool IsBusy() const;
   // Queues a file from where `mirror` stands (see Downloader::DownloadFile);
   // a restarted file keeps its mirrors and attempts.
-  void DownloadFile(const MirrorCursor& mirror, const std::string& path, const std::string& file,
+  void DownloadFile(const MirrorCursor& mirror, const std::string& path, const DownloadTarget& target,
                     const std::string& md5, int64_t size, DoneCallback onDone, SpeedCallback onSpeed, int32_t id);
 
   // The Downloader's operations of the same names.
@@ -127,13 +127,13 @@ class FileTransfers {
   [[nodiscard]] TaskPtr TakeWorking(CURL* easy);
 
   // Segments of files.
-  [[nodiscard]] TaskPtr MakeTask(const MirrorCursor& mirror, const std::string& path, const std::string& file,
+  [[nodiscard]] TaskPtr MakeTask(const MirrorCursor& mirror, const std::string& path, const DownloadTarget& target,
                                  const std::string& md5, int64_t size, const DoneCallback& onDone,
                                  const SpeedCallback& onSpeed, int32_t id);
-  void QueueTask(const MirrorCursor& mirror, const std::string& path, const std::string& file, const std::string& md5,
+  void QueueTask(const MirrorCursor& mirror, const std::string& path, const DownloadTarget& target, const std::string& md5,
                  int64_t size, const DoneCallback& onDone, const SpeedCallback& onSpeed, int32_t id,
                  const Segment& segment);
-  [[nodiscard]] bool CompleteEmptyFile(const std::string& file);
+  [[nodiscard]] static bool CompleteEmptyFile(const DownloadTarget& target);
   [[nodiscard]] SegmentCheck CheckSegment(TransferTask& task);
   // Hands the complete file to the verifier; the task waits for its answer.
   void Verify(TaskPtr task);

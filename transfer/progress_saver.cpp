@@ -23,7 +23,7 @@ void ProgressSaver::Submit(Job job) {
   {
     std::lock_guard<std::mutex> guard(mutex_);
     const auto queued =
-        std::find_if(jobs_.begin(), jobs_.end(), [&job](const Job& other) { return other.file == job.file; });
+        std::find_if(jobs_.begin(), jobs_.end(), [&job](const Job& other) { return other.target.Path() == job.target.Path(); });
     if (queued != jobs_.end()) {
       *queued = std::move(job);
     } else {
@@ -36,7 +36,7 @@ void ProgressSaver::Submit(Job job) {
 
 void ProgressSaver::Withdraw(const std::string& file) {
   std::unique_lock<std::mutex> lock(mutex_);
-  std::erase_if(jobs_, [&file](const Job& job) { return job.file == file; });
+  std::erase_if(jobs_, [&file](const Job& job) { return job.target.Path() == file; });
   changed_.wait(lock, [this, &file] { return savingFile_ != file; });
 }
 
@@ -53,7 +53,7 @@ void ProgressSaver::Run() {
     if (jobs_.empty()) return;  // stopping, and nothing left to save
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
-    savingFile_ = job.file;
+    savingFile_ = job.target.Path();
     lock.unlock();
     Save(job);
     lock.lock();
@@ -64,7 +64,7 @@ void ProgressSaver::Run() {
 
 void ProgressSaver::Save(const Job& job) const {
   if (flush_(job.data.get()) != 0 || job.md5.empty()) return;
-  ResumeFile::Save(job.file, job.md5, job.segments);
+  ResumeFile::Save(job.target, job.md5, job.segments);
 }
 
 }  // namespace zrn

@@ -19,6 +19,7 @@
 
 #include "platform/unique_fd.h"
 #include "transfer/background_threads.h"
+#include "transfer/download_target.h"
 #include "transfer/segment_plan.h"
 
 namespace zrn {
@@ -26,7 +27,7 @@ namespace zrn {
 class ProgressSaver {
  public:
   struct Job {
-    std::string file;
+    DownloadTarget target;
     std::string md5;                // empty: flush only, the file has no resume file
     platform::UniqueFd data;        // a descriptor of the file (its own, so the range may end meanwhile)
     std::vector<Segment> segments;  // the file's ranges as written so far

@@ -1,17 +1,16 @@
 #include "transfer/resume_file.h"
 
-#include "files/file_io.h"
+#include "files/confined_folder.h"
 #include "files/json_util.h"
-#include "files/path_util.h"
 #include "transfer/transfer_names.h"
 
 namespace zrn {
 
 namespace {
 
-bool ReadResumeJson(const std::string& file, Json::Value* root) {
+bool ReadResumeJson(const DownloadTarget& target, Json::Value* root) {
   std::string text;
-  return ReadWholeFile(ResumeFile::PathFor(file), &text) && ParseJson(text, root);
+  return ConfinedFolder(target.folder).Read(target.ResumeName(), &text) && ParseJson(text, root);
 }
 
 bool IsInteger(const Json::Value& value) { return value.isInt64(); }
@@ -35,12 +34,6 @@ std::optional<std::vector<Segment>> PendingSegments(const Json::Value& root, con
   return pending;
 }
 
-void EnsureFolderOf(const std::string& file) {
-  std::string folder;
-  std::string name;
-  if (SplitPath(file, &folder, &name) && !IsDirectory(folder)) CreateFolders(folder);
-}
-
 std::string ResumeText(const std::string& md5, const std::vector<Segment>& segments) {
   Json::Value root(Json::objectValue);
   root["md5"] = md5;
@@ -57,36 +50,37 @@ std::string ResumeText(const std::string& md5, const std::vector<Segment>& segme
 
 }  // namespace
 
-std::string ResumeFile::PathFor(const std::string& file) { return file + transfer::kResumeSuffix; }
-
-std::optional<std::vector<Segment>> ResumeFile::Load(const std::string& file, const std::string& md5) {
+std::optional<std::vector<Segment>> ResumeFile::Load(const DownloadTarget& target, const std::string& md5) {
   Json::Value root;
-  if (!ReadResumeJson(file, &root)) return std::nullopt;  // unreadable: as if absent
+  if (!ReadResumeJson(target, &root)) return std::nullopt;  // unreadable: as if absent
   auto pending = PendingSegments(root, md5);
-  if (!pending) Discard(file);
+  if (!pending) Discard(target);
   return pending;
 }
 
-void ResumeFile::Save(const std::string& file, const std::string& md5, const std::vector<Segment>& segments) {
-  EnsureFolderOf(file);
+void ResumeFile::Save(const DownloadTarget& target, const std::string& md5, const std::vector<Segment>& segments) {
+  const ConfinedFolder folder(target.folder);
   // Atomic replace: a crash mid-write must not leave a torn resume file that
   // names progress the data file does not have.
-  WriteWholeFileAtomic(PathFor(file), ResumeText(md5, segments));
+  if (folder.CreateFoldersFor(target.name)) folder.WriteReplacing(target.ResumeName(), ResumeText(md5, segments));
 }
 
-void ResumeFile::SavePlan(const std::string& file, const std::string& md5, const std::vector<Segment>& segments) {
-  EnsureFolderOf(file);
-  WriteWholeFile(PathFor(file), ResumeText(md5, segments));
+void ResumeFile::SavePlan(const DownloadTarget& target, const std::string& md5, const std::vector<Segment>& segments) {
+  const ConfinedFolder folder(target.folder);
+  if (folder.CreateFoldersFor(target.name)) folder.Write(target.ResumeName(), ResumeText(md5, segments));
 }
 
-void ResumeFile::Discard(const std::string& file) {
-  RemoveFile(PathFor(file));
-  RemoveFile(file);
+void ResumeFile::Remove(const DownloadTarget& target) { ConfinedFolder(target.folder).Remove(target.ResumeName()); }
+
+void ResumeFile::Discard(const DownloadTarget& target) {
+  const ConfinedFolder folder(target.folder);
+  folder.Remove(target.ResumeName());
+  folder.Remove(target.name);
 }
 
-bool ResumeFile::Matches(const std::string& file, const std::string& md5) {
+bool ResumeFile::Matches(const DownloadTarget& target, const std::string& md5) {
   Json::Value root;
-  return ReadResumeJson(file, &root) && root.isObject() && root["md5"].isString() && root["md5"].asString() == md5;
+  return ReadResumeJson(target, &root) && root.isObject() && root["md5"].isString() && root["md5"].asString() == md5;
 }
 
 }  // namespace zrn

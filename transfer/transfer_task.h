@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/unique_fd.h"
+#include "transfer/download_target.h"
 #include "transfer/file_hash.h"
 #include "transfer/mirror_cursor.h"
 
@@ -31,7 +32,8 @@ struct TransferTask {
 
   FileTransfers* owner = nullptr;
   std::string path;  // address path relative to a mirror base
-  std::string file;  // local target
+  DownloadTarget target;  // where the file lands
+  std::string file;       // target.Path(): the file's key among its ranges, and where it is read
   std::string md5;   // expected digest of the whole file, or empty
   CURL* easy = nullptr;  // borrowed from the idle pool while started
   platform::UniqueFd fd;  // open while started

@@ -12,7 +12,7 @@ constexpr char kMd5[] = "0123456789abcdef0123456789abcdef";
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string file = zrn::fuzz::ScratchPath("download/file.bin");
+  const zrn::DownloadTarget file{zrn::fuzz::ScratchPath("download"), "file.bin"};
   zrn::fuzz::WriteScratchFile("download/file.bin", "partial");
   zrn::fuzz::WriteScratchFile("download/file.bin.cfg", zrn::fuzz::AsText(data, size));
   (void)zrn::ResumeFile::Matches(file, kMd5);

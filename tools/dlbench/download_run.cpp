@@ -85,7 +85,7 @@ RunResult DownloadRun::Run(const DownloadList& list) {
     shared.start = Clock::now();
     int32_t id = 0;
     for (const ListedFile& file : list.files()) {
-      downloader.DownloadFile(file.path, options_.outFolder + "/" + file.path, file.md5, file.size, onDone, onSpeed,
+      downloader.DownloadFile(file.path, {options_.outFolder, file.path}, file.md5, file.size, onDone, onSpeed,
                               id++);
     }
     queueing = Clock::now() - shared.start;

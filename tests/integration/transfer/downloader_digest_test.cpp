@@ -61,7 +61,7 @@ class DigestTest : public DownloaderFixture {
     return bytes;
   }
   void Download(const std::string& path, const std::string& md5, int64_t size) {
-    downloader_.DownloadFile(path, temp_.Join("game/" + path), md5, size, Record(), nullptr, 2);
+    downloader_.DownloadFile(path, {temp_.Join("game"), path}, md5, size, Record(), nullptr, 2);
   }
 
   FaultServer server_;
@@ -111,7 +111,7 @@ TEST_F(DigestTest, ResumedFileIsDigestedFromDiskUpToItsSavedBegin) {
   std::string partial = bytes.substr(0, 1048576) + std::string(bytes.size() - 1048576, '\0');
   partial[4096] = static_cast<char>(~partial[4096]);
   temp_.WriteFile("game/r.bin", partial);
-  ResumeFile::Save(temp_.Join("game/r.bin"), Md5Hex(bytes), {{0, 1048576, 3 * 1048576 - 1}});
+  ResumeFile::Save({temp_.Join("game"), "r.bin"}, Md5Hex(bytes), {{0, 1048576, 3 * 1048576 - 1}});
   Start();
   Download("r.bin", Md5Hex(bytes), bytes.size());
   ASSERT_TRUE(PumpUntilOutcomes(1));

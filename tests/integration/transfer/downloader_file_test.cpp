@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 
 #include "files/file_io.h"
 #include "files/json_util.h"
 #include "files/md5.h"
+#include "files/path_util.h"
 #include "tests/integration/transfer/transfer_doubles.h"
 #include "tests/support/fault_server.h"
 #include "transfer/resume_file.h"
@@ -42,7 +44,7 @@ class DownloadFileTest : public DownloaderFixture {
     return bytes;
   }
   void Download(const std::string& path, const std::string& md5, int64_t size, int32_t id = 3) {
-    downloader_.DownloadFile(path, temp_.Join("game/" + path), md5, size, Record(), nullptr, id);
+    downloader_.DownloadFile(path, {temp_.Join("game"), path}, md5, size, Record(), nullptr, id);
   }
   std::string Local(const std::string& path) const { return temp_.ReadFile("game/" + path); }
   bool LocalExists(const std::string& path) const { return FileExists(temp_.Join("game/" + path)); }
@@ -85,7 +87,7 @@ TEST_F(DownloadFileTest, ResumesFromTheSavedBegin) {
   const std::string bytes = Serve("r.bin", 3 * 1048576);
   std::string partial = bytes.substr(0, 1048576) + std::string(bytes.size() - 1048576, '\0');
   temp_.WriteFile("game/r.bin", partial);
-  ResumeFile::Save(temp_.Join("game/r.bin"), Md5Hex(bytes), {{0, 1048576, 3 * 1048576 - 1}});
+  ResumeFile::Save({temp_.Join("game"), "r.bin"}, Md5Hex(bytes), {{0, 1048576, 3 * 1048576 - 1}});
   Download("r.bin", Md5Hex(bytes), bytes.size());
   EXPECT_EQ(downloader_.downloadedBytes(), 1048576);
   ASSERT_TRUE(PumpUntilOutcomes(1));
@@ -100,7 +102,7 @@ TEST_F(DownloadFileTest, ResumesFromTheSavedBegin) {
 TEST_F(DownloadFileTest, AResumedFileThatMayBeWholeIsCheckedByTheVerifier) {
   const std::string bytes = Serve("w.bin", 3 * 1048576);
   temp_.WriteFile("game/w.bin", bytes);
-  ResumeFile::Save(temp_.Join("game/w.bin"), Md5Hex(bytes), {{0, 1048576, 2 * 1048576 - 1}});
+  ResumeFile::Save({temp_.Join("game"), "w.bin"}, Md5Hex(bytes), {{0, 1048576, 2 * 1048576 - 1}});
   Download("w.bin", Md5Hex(bytes), bytes.size());
   EXPECT_TRUE(outcomes_.empty()) << "hashed in the request";
   EXPECT_TRUE(downloader_.IsBusy());
@@ -273,10 +275,29 @@ TEST_F(DownloadFileTest, UnreachableMirrorReportsCurlResultAndErrorText) {
 TEST_F(DownloadFileTest, UnwritableTargetFailsToStart) {
   Serve("w.bin", 10);
   temp_.WriteFile("blocker", "a file where a folder should be");
-  downloader_.DownloadFile("w.bin", temp_.Join("blocker/w.bin"), "", 10, Record(), nullptr, 1);
+  downloader_.DownloadFile("w.bin", {temp_.Join("blocker"), "w.bin"}, "", 10, Record(), nullptr, 1);
   ASSERT_TRUE(PumpUntilOutcomes(1));
   EXPECT_EQ(outcomes_[0].code, kCodeStartFailed);
   EXPECT_EQ(outcomes_[0].message.rfind("open:(" + temp_.Join("blocker/w.bin") + ") failed,errno:", 0), 0u);
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
+// A folder below the target's folder turned into a link (planted, or swapped
+// in after the caller checked the name): nothing is written through it, not
+// the file, not its resume file, not the empty file of a size-0 entry.
+TEST_F(DownloadFileTest, ALinkOnTheWayToTheTargetIsNeverWrittenThrough) {
+  const std::string bytes = Serve("data/a.bin", 300000);
+  Serve("data/b.bin", 1000);
+  temp_.WriteFile("outside/keep", "");
+  ASSERT_TRUE(CreateFolders(temp_.Join("game")));
+  ASSERT_EQ(symlink(temp_.Join("outside").c_str(), temp_.Join("game/data").c_str()), 0);
+  Download("data/a.bin", Md5Hex(bytes), bytes.size(), 1);
+  Download("data/b.bin", "", 1000, 2);  // no MD5: no resume file either
+  downloader_.DownloadFile("data/e.bin", {temp_.Join("game"), "data/e.bin"}, Md5Hex(""), 0, Record(), nullptr, 3);
+  ASSERT_TRUE(PumpUntilOutcomes(3));
+  for (const Outcome& outcome : outcomes_) EXPECT_EQ(outcome.code, kCodeStartFailed) << outcome.id;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_.Join("outside")), {}), 1)
+      << "only the file that was there";
   EXPECT_TRUE(server_.Requests().empty());
 }
 
@@ -294,7 +315,7 @@ TEST_P(BrokenAnswerTest, FileStillArrivesWhole) {
   const std::string bytes = Serve("b.bin", 400000);
   if (GetParam().resumed) {
     temp_.WriteFile("game/b.bin", bytes.substr(0, 100000));
-    ResumeFile::Save(temp_.Join("game/b.bin"), Md5Hex(bytes), {{0, 100000, 399999}});
+    ResumeFile::Save({temp_.Join("game"), "b.bin"}, Md5Hex(bytes), {{0, 100000, 399999}});
   }
   Fault fault = GetParam().fault;
   fault.times = 1;
@@ -400,7 +421,7 @@ TEST_F(HeldDownloadTest, CancelAllIsSilentKeepsProgressAndALaterRequestResumes) 
   EXPECT_FALSE(downloader_.IsBusy());
   // Progress is saved at most once a second, so the resume file may trail
   // what arrived; the later request starts from what it says.
-  const auto saved = ResumeFile::Load(temp_.Join("game/h.bin"), Md5Hex(bytes));
+  const auto saved = ResumeFile::Load({temp_.Join("game"), "h.bin"}, Md5Hex(bytes));
   ASSERT_TRUE(saved.has_value());
   ASSERT_EQ(saved->size(), 1u);
   const int64_t begin = saved->front().begin;

@@ -65,7 +65,7 @@ TEST_F(NginxDownloadTest, RangesAndSmallFilesArriveVerifiedOverOneConnection) {
   for (const auto& [path, bytes] : files) content_.WriteFile(path, bytes);
   int32_t id = 0;
   for (const auto& [path, bytes] : files) {
-    downloader_.DownloadFile(path, temp_.Join("game/" + path), Md5Hex(bytes), bytes.size(), Record(), nullptr, id++);
+    downloader_.DownloadFile(path, {temp_.Join("game"), path}, Md5Hex(bytes), bytes.size(), Record(), nullptr, id++);
   }
   ASSERT_TRUE(PumpUntilOutcomes(files.size()));
   for (const Outcome& outcome : outcomes_) EXPECT_EQ(outcome.code, kCodeOk) << outcome.path << " " << outcome.message;
@@ -100,7 +100,7 @@ TEST_F(NginxDownloadTest, RangesOfOneFileShareTheirFlush) {
   downloader_.SetMirrors({nginx_->BaseUrl()});
   const std::string bytes = SeededBytes(2 * kSegmentLength + 4096, 12);
   content_.WriteFile("big/shared.pak", bytes);
-  downloader_.DownloadFile("big/shared.pak", temp_.Join("game/big/shared.pak"), Md5Hex(bytes), bytes.size(), Record(),
+  downloader_.DownloadFile("big/shared.pak", {temp_.Join("game"), "big/shared.pak"}, Md5Hex(bytes), bytes.size(), Record(),
                            nullptr, 0);
   // Every pass is a new second, so every range would flush in every pass;
   // the passes after the last byte only wait for the verifier.
@@ -136,13 +136,13 @@ TEST_F(NginxDownloadTest, NamesWithSpacesLettersAndReservedCharactersArrive) {
   for (const auto& [name, bytes] : files) content_.WriteFile(name, bytes);
   const std::string& big = files[resumed];
   temp_.WriteFile("game/" + resumed, big.substr(0, 1000));
-  ResumeFile::Save(temp_.Join("game/" + resumed), Md5Hex(big),
+  ResumeFile::Save({temp_.Join("game"), resumed}, Md5Hex(big),
                    {{0, 1000, kSegmentLength - 1},
                     {1, kSegmentLength, 2 * kSegmentLength - 1},
                     {2, 2 * kSegmentLength, static_cast<int64_t>(big.size()) - 1}});
   int32_t id = 0;
   for (const auto& [name, bytes] : files) {
-    downloader_.DownloadFile(name, temp_.Join("game/" + name), Md5Hex(bytes), bytes.size(), Record(), nullptr, id++);
+    downloader_.DownloadFile(name, {temp_.Join("game"), name}, Md5Hex(bytes), bytes.size(), Record(), nullptr, id++);
   }
   ASSERT_TRUE(PumpUntilOutcomes(files.size()));
   for (const Outcome& outcome : outcomes_) EXPECT_EQ(outcome.code, kCodeOk) << outcome.path << " " << outcome.message;
@@ -172,9 +172,9 @@ TEST_F(NginxDownloadTest, FileJustOver2GiBResumesPast2To31AndVerifies) {
     std::ofstream append(content_.Join(name), std::ios::binary | std::ios::app);
     append << std::string(4096, 'Z');
   }
-  const std::string local = temp_.Join("game/" + name);
+  const DownloadTarget local{temp_.Join("game"), name};
   temp_.WriteFile("game/" + name, "");
-  ASSERT_EQ(::truncate(local.c_str(), kTwoGiB), 0);
+  ASSERT_EQ(::truncate(local.Path().c_str(), kTwoGiB), 0);
   std::vector<Segment> ranges;
   for (const Segment& planned : PlanSegments(kSize, kSegmentLength)) {
     ranges.push_back({planned.index, planned.end < kTwoGiB ? planned.end + 1 : planned.begin, planned.end});
@@ -212,7 +212,7 @@ TEST_F(NginxDownloadTest, CertificateFromUntrustedAuthorityIsRefused) {
   Initialize();  // no extra authority: only the system store
   content_.WriteFile("x.bin", "secret");
   downloader_.SetMirrors({nginx_->BaseUrl()});
-  downloader_.DownloadFile("x.bin", temp_.Join("x.bin"), "", 6, Record(), nullptr, 1);
+  downloader_.DownloadFile("x.bin", {temp_.path(), "x.bin"}, "", 6, Record(), nullptr, 1);
   ASSERT_TRUE(PumpUntilOutcomes(1));
   EXPECT_EQ(outcomes_[0].code, kCodeTransferFailed);
   EXPECT_EQ(outcomes_[0].message.rfind("60,0,", 0), 0u) << outcomes_[0].message;

@@ -66,9 +66,9 @@ class FakeTransfers : public TransferPort {
     }
     machine_.DeliverRequestDone(tag, answer.code, "mirror/" + path, answer.body, answer.message);
   }
-  void DownloadFile(const std::string& path, const std::string& file, const std::string& md5, int64_t size,
+  void DownloadFile(const std::string& path, const DownloadTarget& target, const std::string& md5, int64_t size,
                     int32_t tag) override {
-    files.push_back({path, file, md5, size, tag, mirrors});
+    files.push_back({path, target.Path(), md5, size, tag, mirrors});
   }
   void CancelAll(int32_t mode) override { cancels.push_back(mode); }
   void ResetSpeedStats() override {}

@@ -149,11 +149,11 @@ TEST_F(DownloaderStatsTest, CancelAllStartsTheJobOver) {
 }
 
 TEST_F(DownloaderStatsTest, ImmediateAnswersWithoutNetwork) {
-  downloader_.DownloadFile("a.bin", temp_.Join("a.bin"), "", 10, Record(), nullptr, 4);
+  downloader_.DownloadFile("a.bin", {temp_.path(), "a.bin"}, "", 10, Record(), nullptr, 4);
   downloader_.SetMirrors({"http://127.0.0.1:9/"});
-  downloader_.DownloadFile("b.bin", "", "", 10, Record(), nullptr, 5);
-  downloader_.DownloadFile("c.bin", temp_.Join("x/../../c.bin"), "", 10, Record(), nullptr, 6);
-  downloader_.DownloadFile("d.bin", temp_.Join("new/folder/d.bin"), "", 0, Record(), nullptr, 7);
+  downloader_.DownloadFile("b.bin", {temp_.path(), ""}, "", 10, Record(), nullptr, 5);
+  downloader_.DownloadFile("c.bin", {temp_.path(), "x/../../c.bin"}, "", 10, Record(), nullptr, 6);
+  downloader_.DownloadFile("d.bin", {temp_.path(), "new/folder/d.bin"}, "", 0, Record(), nullptr, 7);
   ASSERT_EQ(outcomes_.size(), 4u);
   EXPECT_EQ(std::tie(outcomes_[0].id, outcomes_[0].code, outcomes_[0].message),
             std::make_tuple(4, kCodeFailed, std::string(kMsgNoFileMirror)));
@@ -168,7 +168,7 @@ TEST_F(DownloaderStatsTest, ImmediateAnswersWithoutNetwork) {
 TEST_F(DownloaderStatsTest, SizeZeroEmptiesAnExistingFile) {
   downloader_.SetMirrors({"http://127.0.0.1:9/"});
   temp_.WriteFile("keep.bin", "content");
-  downloader_.DownloadFile("keep.bin", temp_.Join("keep.bin"), "", 0, Record(), nullptr, 1);
+  downloader_.DownloadFile("keep.bin", {temp_.path(), "keep.bin"}, "", 0, Record(), nullptr, 1);
   ASSERT_EQ(outcomes_.size(), 1u);
   EXPECT_EQ(outcomes_[0].code, kCodeOk);
   EXPECT_EQ(temp_.ReadFile("keep.bin"), "");

@@ -12,7 +12,7 @@ constexpr char kMd5[] = "0123456789abcdef0123456789abcdef";
 
 TEST(ResumeFileTest, WritesSortedKeysWithTabIndentation) {
   test::TempFolder temp;
-  const std::string file = temp.Join("deep/er/data.bin");
+  const DownloadTarget file{temp.path(), "deep/er/data.bin"};
   ResumeFile::Save(file, kMd5, {{0, 0, 33554431}, {1, 33554432, 67108863}});
   EXPECT_EQ(temp.ReadFile("deep/er/data.bin.cfg"),
             "{\n"
@@ -37,15 +37,15 @@ TEST(ResumeFileTest, WritesSortedKeysWithTabIndentation) {
 TEST(ResumeFileTest, PlanHasTheFormatOfEverySave) {
   test::TempFolder temp;
   const std::vector<Segment> plan = {{0, 0, 33554431}, {1, 33554432, 40000000}};
-  ResumeFile::Save(temp.Join("saved.bin"), kMd5, plan);
-  ResumeFile::SavePlan(temp.Join("planned/data.bin"), kMd5, plan);
+  ResumeFile::Save({temp.path(), "saved.bin"}, kMd5, plan);
+  ResumeFile::SavePlan({temp.path(), "planned/data.bin"}, kMd5, plan);
   EXPECT_EQ(temp.ReadFile("planned/data.bin.cfg"), temp.ReadFile("saved.bin.cfg"));
-  EXPECT_EQ(ResumeFile::Load(temp.Join("planned/data.bin"), kMd5), plan);
+  EXPECT_EQ(ResumeFile::Load({temp.path(), "planned/data.bin"}, kMd5), plan);
 }
 
 TEST(ResumeFileTest, OffsetsPast32BitsRoundTrip) {
   test::TempFolder temp;
-  const std::string file = temp.Join("big.pak");
+  const DownloadTarget file{temp.path(), "big.pak"};
   temp.WriteFile("big.pak", "partial");
   const std::vector<Segment> ranges = {{127, 4294967296 + 12345, 4294967296 + 33554431},
                                        {159, 5335154688, 5368709119}};
@@ -57,22 +57,22 @@ TEST(ResumeFileTest, OffsetsPast32BitsRoundTrip) {
 TEST(ResumeFileTest, DiscardRemovesBoth) {
   test::TempFolder temp;
   temp.WriteFile("data.bin", "partial");
-  ResumeFile::Save(temp.Join("data.bin"), kMd5, {{0, 3, 9}});
-  ResumeFile::Discard(temp.Join("data.bin"));
+  ResumeFile::Save({temp.path(), "data.bin"}, kMd5, {{0, 3, 9}});
+  ResumeFile::Discard({temp.path(), "data.bin"});
   EXPECT_FALSE(FileExists(temp.Join("data.bin")));
   EXPECT_FALSE(FileExists(temp.Join("data.bin.cfg")));
 }
 
 TEST(ResumeFileTest, LoadGivesUnfinishedRangesInSavedOrder) {
   test::TempFolder temp;
-  const std::string file = temp.Join("data.bin");
+  const DownloadTarget file{temp.path(), "data.bin"};
   temp.WriteFile("data.bin", "partial");
   ResumeFile::Save(file, kMd5, {{2, 70, 99}, {0, 40, 39}, {1, 55, 69}});
   const auto pending = ResumeFile::Load(file, kMd5);
   ASSERT_TRUE(pending.has_value());
   EXPECT_EQ(*pending, (std::vector<Segment>{{2, 70, 99}, {1, 55, 69}}));
-  EXPECT_TRUE(FileExists(file));
-  EXPECT_TRUE(FileExists(file + ".cfg"));
+  EXPECT_TRUE(FileExists(file.Path()));
+  EXPECT_TRUE(FileExists(file.Path() + ".cfg"));
 }
 
 struct UnusableCase {
@@ -88,7 +88,7 @@ TEST_P(UnusableResumeFileTest, DeletesPartialFileAndItself) {
   test::TempFolder temp;
   temp.WriteFile("data.bin", "partial");
   temp.WriteFile("data.bin.cfg", GetParam().content);
-  EXPECT_FALSE(ResumeFile::Load(temp.Join("data.bin"), kMd5).has_value());
+  EXPECT_FALSE(ResumeFile::Load({temp.path(), "data.bin"}, kMd5).has_value());
   EXPECT_FALSE(FileExists(temp.Join("data.bin")));
   EXPECT_FALSE(FileExists(temp.Join("data.bin.cfg")));
 }
@@ -106,18 +106,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ResumeFileTest, UnreadableOrBrokenFileIsIgnoredAndKept) {
   test::TempFolder temp;
-  const std::string file = temp.Join("data.bin");
+  const DownloadTarget file{temp.path(), "data.bin"};
   EXPECT_FALSE(ResumeFile::Load(file, kMd5).has_value());
   temp.WriteFile("data.bin", "partial");
   temp.WriteFile("data.bin.cfg", "{not json");
   EXPECT_FALSE(ResumeFile::Load(file, kMd5).has_value());
-  EXPECT_TRUE(FileExists(file));
-  EXPECT_TRUE(FileExists(file + ".cfg"));
+  EXPECT_TRUE(FileExists(file.Path()));
+  EXPECT_TRUE(FileExists(file.Path() + ".cfg"));
 }
 
 TEST(ResumeFileTest, MatchesOnlyTheSameMd5) {
   test::TempFolder temp;
-  const std::string file = temp.Join("data.bin");
+  const DownloadTarget file{temp.path(), "data.bin"};
   EXPECT_FALSE(ResumeFile::Matches(file, kMd5));
   ResumeFile::Save(file, kMd5, {});
   EXPECT_TRUE(ResumeFile::Matches(file, kMd5));
