@@ -169,6 +169,50 @@ TEST_F(GtkHostTest, EditFieldTakesTextComposedByTheInputMethod) {
   form->Close();
 }
 
+// Shift+Tab as the X server delivers it (ISO_Left_Tab) moves the kit's focus
+// backwards, from the last control on; the toolkit's own focus chain, which
+// knows nothing of the kit's controls, never gets it.
+TEST_F(GtkHostTest, ShiftTabFromTheKeyboardMovesTheFocusBackwards) {
+  gchar* xdotool = g_find_program_in_path("xdotool");
+  const bool canType = xdotool != nullptr;
+  g_free(xdotool);
+  if (!canType) GTEST_SKIP() << "no xdotool";
+  zrn::test::TempFolder folder;
+  folder.WriteFile("resources/themes/default/global.xml", "<Global><Font id=\"f\" name=\"system\" size=\"12\"/></Global>");
+  folder.WriteFile("resources/themes/default/page/skin.xml",
+                   R"(<Window size="300,120"><VBox bkcolor="#FFFFFFFF">
+                        <Button name="first" height="30"/><Button name="second" height="30"/>
+                        <Button name="last" height="30"/></VBox></Window>)");
+  GtkHost host;
+  GlobalManager global(host, folder.path());
+  ASSERT_TRUE(global.Startup("resources/", "themes/default", "en"));
+  PageForm* form = WindowImplBase::Create(std::make_unique<PageForm>(global, loop_), nullptr);
+  ASSERT_NE(form, nullptr);
+  auto* gtkWindow = dynamic_cast<GtkHostWindow*>(form->host());
+  ASSERT_NE(gtkWindow, nullptr);
+  form->Center();
+  form->Show();
+
+  bool typed = false;
+  auto focusName = [form] { return form->focus() != nullptr ? form->focus()->name() : std::string(); };
+  const kit::Micros deadline = kit::NowMicros() + 10'000'000;
+  std::function<void()> step = [&] {
+    GdkWindow* window = gtk_widget_get_window(gtkWindow->toplevel());
+    if (!typed && window != nullptr && gdk_window_is_viewable(window)) {
+      typed = true;
+      const std::string command = "xdotool windowfocus --sync " + std::to_string(gdk_x11_window_get_xid(window)) +
+                                  " key --delay 20 shift+Tab shift+Tab";
+      EXPECT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, nullptr, nullptr));
+    }
+    if (focusName() == "second" || kit::NowMicros() > deadline) loop_.Quit();
+    else loop_.PostTask(step, 20'000);
+  };
+  loop_.PostTask(step, 20'000);
+  loop_.Run();
+  EXPECT_EQ(focusName(), "second");
+  form->Close();
+}
+
 // What a page window showed: its load ended, the page's green showed over
 // the browser control, the skin's red around it, and the close ended the loop.
 struct PageOutcome {
