@@ -194,9 +194,9 @@ int Verify(const CommandLine& line, const Io& io) {
     return Failed(io, problem);
   }
   for (const std::string& entry : report.problems) io.err << entry << "\n";
-  io.out << "checked " << report.files << " files";
-  if (signatures != nullptr) io.out << ", " << report.patches << " patches and " << report.signatures << " signatures";
-  else io.out << " and " << report.patches << " patches";
+  io.out << "checked " << report.files << " files" << (signatures != nullptr ? ", " : " and ") << report.patches
+         << " patches";
+  if (signatures != nullptr) io.out << " and " << report.signatures << " signatures";
   io.out << ": " << (report.problems.empty() ? "all sound" : std::to_string(report.problems.size()) + " problems")
          << "\n";
   return report.problems.empty() ? kExitOk : kExitFailed;
