@@ -337,7 +337,8 @@ void Window::MoveFocus(int step) {
   const auto count = static_cast<std::ptrdiff_t>(order.size());
   const std::ptrdiff_t current = std::find(order.begin(), order.end(), focus_) - order.begin();
   // Without a focused control in the order, forwards starts at the first and backwards at the last.
-  const std::ptrdiff_t next = current == count ? (step > 0 ? 0 : count - 1) : ((current + step) % count + count) % count;
+  const std::ptrdiff_t next =
+      current == count ? (step > 0 ? 0 : count - 1) : ((current + step) % count + count) % count;
   SetFocus(order[static_cast<size_t>(next)]);
 }
 
