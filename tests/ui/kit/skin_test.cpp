@@ -217,9 +217,10 @@ TEST_F(SkinTest, EntryOverTheSizeLimitIsNotReadAndTheBuiltInFileStandsIn) {
   constexpr size_t kLimit = size_t{64} << 20;
   const std::string atLimitPath = "resources/themes/default/box/at_limit.bin";
   std::map<std::string, std::string> skin = {{"resources/themes/default/global.xml", kGlobalXml},
-                                             {"resources/lang/en.ini", "STRING_HELLO=Hi\n"},
-                                             {kBoxLayoutPath, std::string(kLimit + 1, '\0')},
-                                             {atLimitPath, std::string(kLimit, '\0')}};
+                                             {"resources/lang/en.ini", "STRING_HELLO=Hi\n"}};
+  // Moved in, not copied from an initializer list: each is 64 MiB.
+  skin.emplace(kBoxLayoutPath, std::string(kLimit + 1, '\0'));
+  skin.emplace(atLimitPath, std::string(kLimit, '\0'));
   const std::string skinPath = MakeZip("oversized.zip", skin).first;
   skin.clear();  // written: the 128 MiB are not needed any more
   const std::string builtInBytes = MakeZip("builtin.zip", {{kBoxLayoutPath, kBoxLayout}}).second;
