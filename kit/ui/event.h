@@ -28,7 +28,10 @@ enum class EventType {
 };
 
 // Keys the kit handles; hosts map their key codes to these.
-enum class Key { kNone, kReturn, kEscape, kBackspace, kDelete, kLeft, kRight, kUp, kDown, kHome, kEnd, kTab, kSelectAll };
+// kBackTab is Shift+Tab.
+enum class Key {
+  kNone, kReturn, kEscape, kBackspace, kDelete, kLeft, kRight, kUp, kDown, kHome, kEnd, kTab, kBackTab, kSelectAll
+};
 
 struct EventArgs {
   EventType type = EventType::kAll;

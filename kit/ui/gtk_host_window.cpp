@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "kit/ui/gtk_key_map.h"
 #include "kit/ui/rich_edit.h"
 #include "kit/ui/ui_constants.h"
 #include "kit/ui/window.h"
@@ -13,37 +14,6 @@ namespace {
 template <class Fn>
 GCallback Callback(Fn* fn) {
   return reinterpret_cast<GCallback>(fn);
-}
-
-Key MapKey(guint keyval) {
-  switch (keyval) {
-    case GDK_KEY_Return:
-    case GDK_KEY_KP_Enter:
-      return Key::kReturn;
-    case GDK_KEY_Escape:
-      return Key::kEscape;
-    case GDK_KEY_BackSpace:
-      return Key::kBackspace;
-    case GDK_KEY_Delete:
-    case GDK_KEY_KP_Delete:
-      return Key::kDelete;
-    case GDK_KEY_Left:
-      return Key::kLeft;
-    case GDK_KEY_Right:
-      return Key::kRight;
-    case GDK_KEY_Up:
-      return Key::kUp;
-    case GDK_KEY_Down:
-      return Key::kDown;
-    case GDK_KEY_Home:
-      return Key::kHome;
-    case GDK_KEY_End:
-      return Key::kEnd;
-    case GDK_KEY_Tab:
-      return Key::kTab;
-    default:
-      return Key::kNone;
-  }
 }
 
 Point PointOf(double x, double y) { return {static_cast<int>(x), static_cast<int>(y)}; }
@@ -193,7 +163,7 @@ void GtkHostWindow::Connect() {
                      auto* host = static_cast<GtkHostWindow*>(self);
                      if (host->FilterKey(event)) return TRUE;
                      if (host->ControlShortcut(event)) return TRUE;
-                     Key key = MapKey(event->keyval);
+                     Key key = MapGdkKey(event->keyval, event->state);
                      if (key != Key::kNone) {
                        host->window_.DispatchKeyDown(key);
                        return TRUE;

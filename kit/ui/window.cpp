@@ -303,8 +303,8 @@ void Window::DispatchKeyDown(Key key) {
     dismiss();
     return;
   }
-  if (key == Key::kTab) {
-    FocusNext();
+  if (key == Key::kTab || key == Key::kBackTab) {
+    MoveFocus(key == Key::kTab ? 1 : -1);
     return;
   }
   // Enter on a focused push button presses that button, not the window's default.
@@ -318,7 +318,7 @@ void Window::DispatchKeyDown(Key key) {
   if (focus_ != nullptr && focus_->IsEnabledInTree()) focus_->OnKeyDown(key);
 }
 
-void Window::FocusNext() {
+std::vector<Control*> Window::FocusOrder() const {
   std::vector<Control*> order;
   std::function<void(Control*)> collect = [&](Control* control) {
     if (control == nullptr || !control->visible() || !control->IsEnabledInTree()) return;
@@ -328,9 +328,18 @@ void Window::FocusNext() {
     }
   };
   collect(root_.get());
+  return order;
+}
+
+void Window::MoveFocus(int step) {
+  const std::vector<Control*> order = FocusOrder();
   if (order.empty()) return;
-  auto current = std::find(order.begin(), order.end(), focus_);
-  SetFocus(current == order.end() || current + 1 == order.end() ? order.front() : *(current + 1));
+  const auto count = static_cast<std::ptrdiff_t>(order.size());
+  const std::ptrdiff_t current = std::find(order.begin(), order.end(), focus_) - order.begin();
+  // Without a focused control in the order, forwards starts at the first and backwards at the last.
+  const std::ptrdiff_t next =
+      current == count ? (step > 0 ? 0 : count - 1) : ((current + step) % count + count) % count;
+  SetFocus(order[static_cast<size_t>(next)]);
 }
 
 void Window::DispatchChar(const std::string& utf8) {

@@ -134,9 +134,10 @@ class Window : public kit::SupportWeakCallback {
   Painter& measurer();
   // The top open modal window holding this one disabled, or null.
   [[nodiscard]] Window* ModalChild() const;
-  // Tab: the focus moves to the next focusable control in layout order
-  // (visible and enabled), from the last back to the first.
-  void FocusNext();
+  // Tab (step 1) and Shift+Tab (step -1): the focus moves by `step` through
+  // the focusable controls in layout order (visible and enabled), wrapping
+  // around at either end.
+  void MoveFocus(int step);
 
   // --- bookkeeping called by controls
   void JoinOptionGroup(const std::string& group, Option* option);
@@ -176,6 +177,8 @@ class Window : public kit::SupportWeakCallback {
   void UpdateHover(Control* target);
   void UpdateToolTip(Control* hovered);
   std::vector<Control*> ChainOf(Control* control) const;
+  // The controls Tab visits, in layout order.
+  std::vector<Control*> FocusOrder() const;
   // The work put off until the first frame: browser views, then the tasks.
   void RunAfterFirstFrame();
   void RunFirstFrameTasks();

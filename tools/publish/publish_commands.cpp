@@ -13,6 +13,7 @@
 #include "tools/publish/release_publisher.h"
 #include "tools/publish/release_verifier.h"
 #include "tools/publish/signing_key.h"
+#include "transfer/signature_verifier.h"
 
 namespace zrn::publish {
 namespace {
@@ -28,7 +29,7 @@ constexpr char kUsage[] =
     "                   [--next V] [--cdn] [--patch-option N] [--web-extra-param]\n"
     "                   [--pre-dlc-check] [--activity URL] [--force-update-launcher TEXT]\n"
     "                   [--trans-to-game JSON_FILE] [--out FILE] [--key PRIVATE_PEM]\n"
-    "  zrn-publish verify --root ROOT --kind game|launcher --version V\n";
+    "  zrn-publish verify --root ROOT --kind game|launcher --version V [--key PUBLIC_PEM]\n";
 
 struct Io {
   std::ostream& out;
@@ -163,19 +164,41 @@ int Gate(const CommandLine& line, const Io& io) {
   return kExitOk;
 }
 
+// The public key named by --key, as a launcher holding it checks signatures;
+// false (with the problem) when it cannot be read or is no public key.
+bool LoadPublicKey(const CommandLine& line, SignatureVerifier* verifier, std::string* problem) {
+  const std::string file = line.Value("key");
+  std::string text;
+  if (!ReadWholeFile(file, &text)) {
+    *problem = file + ": cannot be read";
+    return false;
+  }
+  if (!verifier->AddKey(text, problem)) {
+    *problem = file + ": " + *problem;
+    return false;
+  }
+  return true;
+}
+
 int Verify(const CommandLine& line, const Io& io) {
   std::string problem;
   if (!line.positional().empty()) return Usage(io, "verify takes no positional arguments");
   if (!Require(line, {"root", "kind", "version"}, &problem)) return Usage(io, problem);
   ReleaseKind kind;
   if (!ParseReleaseKind(line.Value("kind"), &kind)) return Usage(io, "--kind is game or launcher");
+  SignatureVerifier verifier;
+  if (line.Has("key") && !LoadPublicKey(line, &verifier, &problem)) return Failed(io, problem);
+  const SignatureVerifier* signatures = line.Has("key") ? &verifier : nullptr;
   VerifyReport report;
-  if (!ReleaseVerifier::Verify(line.Value("root"), kind, line.Value("version"), &report, &problem)) {
+  if (!ReleaseVerifier::Verify(line.Value("root"), kind, line.Value("version"), signatures, &report, &problem)) {
     return Failed(io, problem);
   }
   for (const std::string& entry : report.problems) io.err << entry << "\n";
-  io.out << "checked " << report.files << " files and " << report.patches << " patches: "
-         << (report.problems.empty() ? "all sound" : std::to_string(report.problems.size()) + " problems") << "\n";
+  io.out << "checked " << report.files << " files" << (signatures != nullptr ? ", " : " and ") << report.patches
+         << " patches";
+  if (signatures != nullptr) io.out << " and " << report.signatures << " signatures";
+  io.out << ": " << (report.problems.empty() ? "all sound" : std::to_string(report.problems.size()) + " problems")
+         << "\n";
   return report.problems.empty() ? kExitOk : kExitFailed;
 }
 
@@ -196,7 +219,7 @@ const std::map<std::string, Command>& Commands() {
          "trans-to-game", "out", "key"},
         {"cdn", "web-extra-param", "pre-dlc-check"},
         Gate}},
-      {"verify", {{"root", "kind", "version"}, {}, Verify}},
+      {"verify", {{"root", "kind", "version", "key"}, {}, Verify}},
   };
   return commands;
 }

@@ -65,16 +65,17 @@ bool PublishedMap::FromText(const std::string& text, std::string* error) {
   return true;
 }
 
-bool PublishedMap::ReadFile(const std::string& path, std::string* error) {
-  std::string text;
-  if (!ReadWholeFile(path, &text)) {
+bool PublishedMap::ReadFile(const std::string& path, std::string* error, std::string* text) {
+  std::string bytes;
+  if (!ReadWholeFile(path, &bytes)) {
     *error = path + ": cannot be read";
     return false;
   }
-  if (!FromText(text, error)) {
+  if (!FromText(bytes, error)) {
     *error = path + ": " + *error;
     return false;
   }
+  if (text != nullptr) *text = std::move(bytes);
   return true;
 }
 

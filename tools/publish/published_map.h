@@ -36,8 +36,9 @@ class PublishedMap {
   // "size" from 0 to 2^53 - 1).
   [[nodiscard]] bool FromText(const std::string& text, std::string* error);
 
-  // FromText of a file; the path is named in the error.
-  [[nodiscard]] bool ReadFile(const std::string& path, std::string* error);
+  // FromText of a file; the path is named in the error. `text`, when given,
+  // receives the bytes read (what a signature of the file covers).
+  [[nodiscard]] bool ReadFile(const std::string& path, std::string* error, std::string* text = nullptr);
 
  private:
   std::map<std::string, MapEntry> entries_;

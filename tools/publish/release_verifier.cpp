@@ -9,6 +9,8 @@
 #include "files/path_util.h"
 #include "patch/patch_format.h"
 #include "tools/publish/published_map.h"
+#include "tools/publish/signing_key.h"
+#include "transfer/signature_verifier.h"
 
 namespace zrn::publish {
 namespace {
@@ -21,6 +23,20 @@ void CheckFile(const std::string& path, const MapEntry& expected, VerifyReport* 
   } else if (md5 != expected.md5 || size != expected.size) {
     report->problems.push_back(path + ": MD5 " + md5 + " and size " + std::to_string(size) + " differ from the map (" +
                                expected.md5 + ", " + std::to_string(expected.size) + ")");
+  }
+}
+
+// With `signatures`, `document` (its `bytes` as read) must have a valid
+// "<document>.sig" beside it.
+void CheckSignature(const std::string& document, const std::string& bytes, const SignatureVerifier* signatures,
+                    VerifyReport* report) {
+  if (signatures == nullptr) return;
+  ++report->signatures;
+  std::string signature;
+  if (!ReadWholeFile(document + kSignatureSuffix, &signature)) signature.clear();  // as missing
+  const SignatureVerifier::Check check = signatures->Verify(bytes, signature);
+  if (check != SignatureVerifier::Check::kValid) {
+    report->problems.push_back(document + ": " + SignatureVerifier::Describe(check));
   }
 }
 
@@ -46,15 +62,17 @@ class ScratchFile {
 };
 
 void CheckPatchList(const std::string& root, ReleaseKind kind, const std::string& release_folder,
-                    const PublishedMap& map, const std::string& old_version, VerifyReport* report) {
+                    const PublishedMap& map, const std::string& old_version, const SignatureVerifier* signatures,
+                    VerifyReport* report) {
   const std::string patch_folder = release_folder + "/" + kPatchFolder + "/" + old_version;
   const std::string list_path = patch_folder + "/" + kPatchListName;
   PublishedMap patch_list, old_map;
-  std::string error;
-  if (!patch_list.ReadFile(list_path, &error)) {
+  std::string error, list_text;
+  if (!patch_list.ReadFile(list_path, &error, &list_text)) {
     report->problems.push_back(error);
     return;
   }
+  CheckSignature(list_path, list_text, signatures, report);
   const std::string old_folder = NormalizePath(root, true) + KindFolder(kind) + "/" + old_version;
   if (!old_map.ReadFile(old_folder + "/" + MapName(kind), &error)) {
     report->problems.push_back(list_path + ": its old version is not published: " + error);
@@ -93,12 +111,14 @@ void CheckPatchList(const std::string& root, ReleaseKind kind, const std::string
 }  // namespace
 
 bool ReleaseVerifier::Verify(const std::string& root, ReleaseKind kind, const std::string& version,
-                             VerifyReport* report, std::string* error) {
+                             const SignatureVerifier* signatures, VerifyReport* report, std::string* error) {
   *report = {};
   if (!CheckVersion(kind, version, error)) return false;
   const std::string folder = ReleaseFolder(root, kind, version);
   PublishedMap map;
-  if (!map.ReadFile(folder + "/" + MapName(kind), error)) return false;
+  std::string map_text;
+  if (!map.ReadFile(folder + "/" + MapName(kind), error, &map_text)) return false;
+  CheckSignature(folder + "/" + MapName(kind), map_text, signatures, report);
   if (map.version() != version) {
     report->problems.push_back(folder + "/" + MapName(kind) + ": carries version \"" + map.version() + "\"");
   }
@@ -113,7 +133,7 @@ bool ReleaseVerifier::Verify(const std::string& root, ReleaseKind kind, const st
   std::vector<std::string> old_versions;
   ListSubfolders(folder + "/" + kPatchFolder, &old_versions);
   for (const std::string& old_version : old_versions) {
-    CheckPatchList(root, kind, folder, map, old_version, report);
+    CheckPatchList(root, kind, folder, map, old_version, signatures, report);
   }
   return true;
 }

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <optional>
 #include <random>
 
 #include "files/json_util.h"
@@ -431,6 +432,73 @@ TEST_F(PublishToolTest, SignatureChecksNameWhatIsWrong) {
   EXPECT_TRUE(broken.RequiresSignatures());
   EXPECT_EQ(broken.Verify(map, good), SignatureVerifier::Check::kMismatch);
   EXPECT_FALSE(SignatureVerifier().RequiresSignatures());
+}
+
+// What a damaged signed release looks like to "verify --key": the file made
+// so (removed when `content` is empty), the key verify is given, and the
+// problems it must name.
+struct SignedReleaseCase {
+  const char* name;
+  std::string file;  // under root/game/1_0_1; empty for none
+  std::optional<std::string> content;
+  const char* keys;
+  std::vector<std::string> problems;
+};
+
+TEST_F(PublishToolTest, VerifyWithAKeyNamesEveryDocumentWithoutAValidSignature) {
+  ASSERT_EQ(Publish(work_, {"keygen", "--out", work_.Join("keys")}).exit_code, 0);
+  ASSERT_EQ(Publish(work_, {"keygen", "--out", work_.Join("other")}).exit_code, 0);
+  const std::string privatePem = work_.Join("keys/publisher_private.pem");
+  ASSERT_EQ(Release("game", "1_0_0", "v1", {"--key", privatePem}).exit_code, 0);
+  ASSERT_EQ(Release("game", "1_0_1", "v2", {"--from", "1_0_0", "--key", privatePem}).exit_code, 0);
+  const std::string release = "root/game/1_0_1/";
+  const std::string map = work_.ReadFile(release + "version_map.txt");
+  std::string changedMap = map;
+  ASSERT_NE(changedMap.find('\t'), std::string::npos);
+  changedMap[changedMap.find('\t')] = ' ';  // still the same map to a reader
+  const std::string mapProblem = "1_0_1/version_map.txt: signature ";
+  const std::string listProblem = "1_0_1/patchs/1_0_0/patch_list.txt: signature ";
+
+  const SignedReleaseCase cases[] = {
+      {"signed", "", {}, "keys", {}},
+      {"one map byte changed", "version_map.txt", changedMap, "keys", {mapProblem + "does not match"}},
+      {"patch list signature missing", "patchs/1_0_0/patch_list.txt.sig", std::nullopt, "keys",
+       {listProblem + "missing"}},
+      {"map signature malformed", "version_map.txt.sig", "<html>404</html>", "keys",
+       {mapProblem + "malformed"}},
+      {"signed by another key", "", {}, "other", {mapProblem + "does not match", listProblem + "does not match"}},
+  };
+  for (const SignedReleaseCase& c : cases) {
+    const std::string original = c.file.empty() ? "" : work_.ReadFile(release + c.file);
+    if (c.content) {
+      work_.WriteFile(release + c.file, *c.content);
+    } else if (!c.file.empty()) {
+      ASSERT_EQ(::unlink(work_.Join(release + c.file).c_str()), 0) << c.name;
+    }
+    const ToolRun run = Publish(work_, {"verify", "--root", root(), "--kind", "game", "--version", "1_0_1", "--key",
+                                        work_.Join(std::string(c.keys) + "/publisher_public.pem")});
+    if (c.problems.empty()) {
+      EXPECT_EQ(run.exit_code, 0) << c.name << ": " << run.err;
+      EXPECT_NE(run.out.find("checked 5 files, 1 patches and 2 signatures: all sound"), std::string::npos) << run.out;
+    } else {
+      EXPECT_EQ(run.exit_code, 1) << c.name;
+      EXPECT_NE(run.out.find(std::to_string(c.problems.size()) + " problems"), std::string::npos)
+          << c.name << ": " << run.out << run.err;
+    }
+    for (const std::string& problem : c.problems) {
+      EXPECT_NE(run.err.find(problem), std::string::npos) << c.name << ": " << run.err;
+    }
+    if (!c.file.empty()) work_.WriteFile(release + c.file, original);
+  }
+
+  // A key verify cannot use is refused before anything is checked.
+  for (const std::string& key : {privatePem, work_.Join("keys/absent.pem")}) {
+    const ToolRun run = Publish(work_, {"verify", "--root", root(), "--kind", "game", "--version", "1_0_1", "--key",
+                                        key});
+    EXPECT_EQ(run.exit_code, 1) << key;
+    EXPECT_EQ(run.out.find("checked"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find(key + ": "), std::string::npos) << run.err;
+  }
 }
 
 TEST(SignatureAddress, AddsSigToThePathBeforeTheQuery) {

@@ -229,8 +229,8 @@ TEST_F(EventsTest, ListAndComboSelectItemsAndReportIndexes) {
 }
 
 // Tab walks the focusable controls in layout order (skipping disabled and
-// hidden ones) and wraps around.
-TEST_F(EventsTest, TabMovesTheFocusThroughTheWindowsControls) {
+// hidden ones), Shift+Tab walks them backwards; both wrap around.
+TEST_F(EventsTest, TabAndShiftTabMoveTheFocusThroughTheWindowsControls) {
   TestForm* form = Open(R"(<VBox>
       <RichEdit name="edit" height="30"/>
       <Button name="off" height="30" enabled="false"/>
@@ -240,12 +240,25 @@ TEST_F(EventsTest, TabMovesTheFocusThroughTheWindowsControls) {
     </VBox>)");
   ASSERT_NE(form, nullptr);
   form->EnsureLayout();
-  std::vector<std::string> visited;
-  for (int i = 0; i < 4; ++i) {
-    InputSimulator(*form).Press(Key::kTab);
-    visited.push_back(form->focus() != nullptr ? form->focus()->name() : "");
+  const Key tab = Key::kTab;
+  const Key back = Key::kBackTab;
+  const struct {
+    std::vector<Key> keys;  // pressed with nothing focused
+    std::vector<std::string> visited;
+  } cases[] = {
+      {{tab, tab, tab, tab}, {"edit", "choice", "ok", "edit"}},
+      {{back, back, back, back}, {"ok", "choice", "edit", "ok"}},
+      {{tab, tab, back, back, back, tab}, {"edit", "choice", "edit", "ok", "choice", "ok"}},
+  };
+  for (const auto& c : cases) {
+    form->KillFocus();
+    std::vector<std::string> visited;
+    for (Key key : c.keys) {
+      InputSimulator(*form).Press(key);
+      visited.push_back(form->focus() != nullptr ? form->focus()->name() : "");
+    }
+    EXPECT_EQ(visited, c.visited) << "case " << &c - cases;
   }
-  EXPECT_EQ(visited, (std::vector<std::string>{"edit", "choice", "ok", "edit"}));
 }
 
 // A number field takes pasted text and the full-width digits of an input

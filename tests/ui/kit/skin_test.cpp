@@ -21,7 +21,29 @@ constexpr char kLogoSkin[] = R"(<Window size="200,100">
   </VBox>
 </Window>)";
 
-class SkinTest : public KitTest {};
+class SkinTest : public KitTest {
+ protected:
+  // Writes a zip archive of `files` into the test folder: its path and bytes.
+  std::pair<std::string, std::string> MakeZip(const std::string& name,
+                                              const std::map<std::string, std::string>& files) {
+    const std::string path = folder_.Join(name);
+    int error = 0;
+    zip* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(archive, nullptr);
+    for (const auto& [file, bytes] : files) {
+      zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+      EXPECT_GE(zip_file_add(archive, file.c_str(), source, ZIP_FL_ENC_UTF_8), 0);
+    }
+    EXPECT_EQ(zip_close(archive), 0);
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::make_pair(path, bytes.str());
+  }
+};
+
+constexpr char kBoxLayout[] = R"(<Window size="120,80"><VBox><Label name="here" text="built in"/></VBox></Window>)";
+constexpr char kBoxLayoutPath[] = "resources/themes/default/box/skin.xml";
 
 TEST_F(SkinTest, AdaptiveImagePrefersTheLanguageVariantAndFallsBack) {
   WriteTheme("main/img_logo.png", SolidPng(30, 10, 0xFF0000FF));
@@ -164,28 +186,12 @@ TEST_F(SkinTest, ReadsTheSkinFromTheArchiveWhenOneIsOpen) {
 // built-in archive, file by file, and the window opens; without a fallback
 // it cannot.
 TEST_F(SkinTest, MissingLayoutComesFromTheFallbackArchive) {
-  auto makeZip = [this](const std::string& name, const std::map<std::string, std::string>& files) {
-    const std::string path = folder_.Join(name);
-    int error = 0;
-    zip* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    EXPECT_NE(archive, nullptr);
-    for (const auto& [file, bytes] : files) {
-      zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
-      EXPECT_GE(zip_file_add(archive, file.c_str(), source, ZIP_FL_ENC_UTF_8), 0);
-    }
-    EXPECT_EQ(zip_close(archive), 0);
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return std::make_pair(path, bytes.str());
-  };
-  const std::string layout = R"(<Window size="120,80"><VBox><Label name="here" text="built in"/></VBox></Window>)";
   const std::map<std::string, std::string> common = {{"resources/themes/default/global.xml", kGlobalXml},
                                                      {"resources/lang/en.ini", "STRING_HELLO=Hi\n"}};
   auto builtIn = common;
-  builtIn["resources/themes/default/box/skin.xml"] = layout;
-  const auto [incompletePath, incompleteBytes] = makeZip("incomplete.zip", common);
-  const auto [builtInPath, builtInBytes] = makeZip("builtin.zip", builtIn);
+  builtIn[kBoxLayoutPath] = kBoxLayout;
+  const auto [incompletePath, incompleteBytes] = MakeZip("incomplete.zip", common);
+  const auto [builtInPath, builtInBytes] = MakeZip("builtin.zip", builtIn);
 
   GlobalManager without(host_, folder_.path());
   ASSERT_TRUE(without.reader().OpenArchive(incompletePath));
@@ -196,12 +202,46 @@ TEST_F(SkinTest, MissingLayoutComesFromTheFallbackArchive) {
   ASSERT_TRUE(with.reader().OpenArchive(incompletePath));
   ASSERT_TRUE(with.reader().SetFallbackArchiveBytes(builtInBytes));
   ASSERT_TRUE(with.Startup("resources/", "themes/default", "en"));
-  EXPECT_TRUE(with.reader().Exists("resources/themes/default/box/skin.xml"));
+  EXPECT_TRUE(with.reader().Exists(kBoxLayoutPath));
   TestForm* form = WindowImplBase::Create(std::make_unique<TestForm>(with, "box", "skin.xml"), nullptr);
   ASSERT_NE(form, nullptr);
   EXPECT_NE(form->FindControl("here"), nullptr);
   form->Close();
   EXPECT_FALSE(with.reader().SetFallbackArchiveBytes("not a zip"));
+}
+
+// An archive entry over 64 MiB is damaged or hostile: it is not read, and the
+// built-in archive's file stands in for it, so the window still opens. An
+// entry of exactly 64 MiB is still read. Zeros deflate to a small archive.
+TEST_F(SkinTest, EntryOverTheSizeLimitIsNotReadAndTheBuiltInFileStandsIn) {
+  constexpr size_t kLimit = size_t{64} << 20;
+  const std::string atLimitPath = "resources/themes/default/box/at_limit.bin";
+  std::map<std::string, std::string> skin = {{"resources/themes/default/global.xml", kGlobalXml},
+                                             {"resources/lang/en.ini", "STRING_HELLO=Hi\n"}};
+  // Moved in, not copied from an initializer list: each is 64 MiB.
+  skin.emplace(kBoxLayoutPath, std::string(kLimit + 1, '\0'));
+  skin.emplace(atLimitPath, std::string(kLimit, '\0'));
+  const std::string skinPath = MakeZip("oversized.zip", skin).first;
+  skin.clear();  // written: the 128 MiB are not needed any more
+  const std::string builtInBytes = MakeZip("builtin.zip", {{kBoxLayoutPath, kBoxLayout}}).second;
+
+  GlobalManager without(host_, folder_.path());
+  ASSERT_TRUE(without.reader().OpenArchive(skinPath));
+  EXPECT_TRUE(without.reader().Exists(kBoxLayoutPath));
+  EXPECT_FALSE(without.reader().ReadFile(kBoxLayoutPath).has_value());
+  const std::optional<std::string> atLimit = without.reader().ReadFile(atLimitPath);
+  ASSERT_TRUE(atLimit.has_value());
+  EXPECT_EQ(atLimit->size(), kLimit);
+
+  GlobalManager with(host_, folder_.path());
+  ASSERT_TRUE(with.reader().OpenArchive(skinPath));
+  ASSERT_TRUE(with.reader().SetFallbackArchiveBytes(builtInBytes));
+  ASSERT_TRUE(with.Startup("resources/", "themes/default", "en"));
+  EXPECT_EQ(with.reader().ReadFile(kBoxLayoutPath), kBoxLayout);
+  TestForm* form = WindowImplBase::Create(std::make_unique<TestForm>(with, "box", "skin.xml"), nullptr);
+  ASSERT_NE(form, nullptr);
+  EXPECT_NE(form->FindControl("here"), nullptr);
+  form->Close();
 }
 
 }  // namespace

@@ -119,53 +119,99 @@ TEST_F(GtkHostTest, WorkAfterTheFirstFrameRunsAfterItOrOnHideButNotAfterClose) {
   EXPECT_EQ(hiddenRuns, 1);
 }
 
+// Keys typed with xdotool into a skin window on the display.
+class GtkTypingTest : public GtkHostTest {
+ protected:
+  void SetUp() override {
+    GtkHostTest::SetUp();
+    if (IsSkipped()) return;
+    gchar* xdotool = g_find_program_in_path("xdotool");
+    const bool canType = xdotool != nullptr;
+    g_free(xdotool);
+    if (!canType) GTEST_SKIP() << "no xdotool";
+  }
+  void TearDown() override {
+    global_.reset();
+    host_.reset();
+    GtkHostTest::TearDown();
+  }
+
+  // Opens the window of `skin` (a whole layout file), centred and shown.
+  PageForm* Open(const std::string& skin) {
+    folder_.WriteFile("resources/themes/default/global.xml",
+                      "<Global><Font id=\"f\" name=\"system\" size=\"12\"/></Global>");
+    folder_.WriteFile("resources/themes/default/page/skin.xml", skin);
+    host_ = std::make_unique<GtkHost>();
+    global_ = std::make_unique<GlobalManager>(*host_, folder_.path());
+    if (!global_->Startup("resources/", "themes/default", "en")) return nullptr;
+    PageForm* form = WindowImplBase::Create(std::make_unique<PageForm>(*global_, loop_), nullptr);
+    if (form != nullptr) {
+      form->Center();
+      form->Show();
+    }
+    return form;
+  }
+
+  // Once `form`'s window shows, xdotool types `keys` into it; the loop runs
+  // until `done` holds or 10 s have passed.
+  void TypeInto(PageForm* form, const std::string& keys, const std::function<bool()>& done) {
+    auto* gtkWindow = dynamic_cast<GtkHostWindow*>(form->host());
+    ASSERT_NE(gtkWindow, nullptr);
+    bool typed = false;
+    const kit::Micros deadline = kit::NowMicros() + 10'000'000;
+    std::function<void()> step = [&] {
+      GdkWindow* window = gtk_widget_get_window(gtkWindow->toplevel());
+      if (!typed && window != nullptr && gdk_window_is_viewable(window)) {
+        typed = true;
+        const std::string command = "xdotool windowfocus --sync " +
+                                    std::to_string(gdk_x11_window_get_xid(window)) + " key --delay 20 " + keys;
+        EXPECT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, nullptr, nullptr));
+      }
+      if (done() || kit::NowMicros() > deadline) loop_.Quit();
+      else loop_.PostTask(step, 20'000);
+    };
+    loop_.PostTask(step, 20'000);
+    loop_.Run();
+  }
+
+  zrn::test::TempFolder folder_;
+  std::unique_ptr<GtkHost> host_;
+  std::unique_ptr<GlobalManager> global_;
+};
+
 // Keys typed into a focused edit field go through the input method: GTK's
 // own composes a character from Ctrl+Shift+U and its code (what an IME
 // commits arrives the same way), plain keys still type, Enter still reaches
 // the field as a key.
-TEST_F(GtkHostTest, EditFieldTakesTextComposedByTheInputMethod) {
-  gchar* xdotool = g_find_program_in_path("xdotool");
-  const bool canType = xdotool != nullptr;
-  g_free(xdotool);
-  if (!canType) GTEST_SKIP() << "no xdotool";
-  zrn::test::TempFolder folder;
-  folder.WriteFile("resources/themes/default/global.xml", "<Global><Font id=\"f\" name=\"system\" size=\"12\"/></Global>");
-  folder.WriteFile("resources/themes/default/page/skin.xml",
-                   R"(<Window size="300,80"><VBox bkcolor="#FFFFFFFF"><RichEdit name="edit" height="30"/></VBox></Window>)");
-  GtkHost host;
-  GlobalManager global(host, folder.path());
-  ASSERT_TRUE(global.Startup("resources/", "themes/default", "en"));
-  PageForm* form = WindowImplBase::Create(std::make_unique<PageForm>(global, loop_), nullptr);
+TEST_F(GtkTypingTest, EditFieldTakesTextComposedByTheInputMethod) {
+  PageForm* form =
+      Open(R"(<Window size="300,80"><VBox bkcolor="#FFFFFFFF"><RichEdit name="edit" height="30"/></VBox></Window>)");
   ASSERT_NE(form, nullptr);
   auto* edit = form->Find<RichEdit>("edit");
-  auto* gtkWindow = dynamic_cast<GtkHostWindow*>(form->host());
-  ASSERT_TRUE(edit != nullptr && gtkWindow != nullptr);
+  ASSERT_NE(edit, nullptr);
   int returns = 0;
   edit->AttachEvent(EventType::kReturn, [&](const EventArgs&) {
     ++returns;
     return true;
   });
-  form->Center();
-  form->Show();
   form->SetFocus(edit);
-
-  bool typed = false;
-  const kit::Micros deadline = kit::NowMicros() + 10'000'000;
-  std::function<void()> step = [&] {
-    GdkWindow* window = gtk_widget_get_window(gtkWindow->toplevel());
-    if (!typed && window != nullptr && gdk_window_is_viewable(window)) {
-      typed = true;
-      const std::string command = "xdotool windowfocus --sync " + std::to_string(gdk_x11_window_get_xid(window)) +
-                                  " key --delay 20 ctrl+shift+u e 9 space a Return";
-      EXPECT_TRUE(g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, nullptr, nullptr));
-    }
-    if (returns > 0 || kit::NowMicros() > deadline) loop_.Quit();
-    else loop_.PostTask(step, 20'000);
-  };
-  loop_.PostTask(step, 20'000);
-  loop_.Run();
+  TypeInto(form, "ctrl+shift+u e 9 space a Return", [&] { return returns > 0; });
   EXPECT_EQ(edit->text(), "\xC3\xA9" "a");  // "é" then "a"
   EXPECT_EQ(returns, 1);
+  form->Close();
+}
+
+// Shift+Tab as the X server delivers it (ISO_Left_Tab) moves the kit's focus
+// backwards, from the last control on; the toolkit's own focus chain, which
+// knows nothing of the kit's controls, never gets it.
+TEST_F(GtkTypingTest, ShiftTabFromTheKeyboardMovesTheFocusBackwards) {
+  PageForm* form = Open(R"(<Window size="300,120"><VBox bkcolor="#FFFFFFFF">
+      <Button name="first" height="30"/><Button name="second" height="30"/><Button name="last" height="30"/>
+    </VBox></Window>)");
+  ASSERT_NE(form, nullptr);
+  auto focusName = [form] { return form->focus() != nullptr ? form->focus()->name() : std::string(); };
+  TypeInto(form, "shift+Tab shift+Tab", [&] { return focusName() == "second"; });
+  EXPECT_EQ(focusName(), "second");
   form->Close();
 }
 
