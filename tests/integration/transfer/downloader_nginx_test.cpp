@@ -100,8 +100,8 @@ TEST_F(NginxDownloadTest, RangesOfOneFileShareTheirFlush) {
   downloader_.SetMirrors({nginx_->BaseUrl()});
   const std::string bytes = SeededBytes(2 * kSegmentLength + 4096, 12);
   content_.WriteFile("big/shared.pak", bytes);
-  downloader_.DownloadFile("big/shared.pak", {temp_.Join("game"), "big/shared.pak"}, Md5Hex(bytes), bytes.size(), Record(),
-                           nullptr, 0);
+  downloader_.DownloadFile("big/shared.pak", {temp_.Join("game"), "big/shared.pak"}, Md5Hex(bytes), bytes.size(),
+                           Record(), nullptr, 0);
   // Every pass is a new second, so every range would flush in every pass;
   // the passes after the last byte only wait for the verifier.
   int seconds = 0;

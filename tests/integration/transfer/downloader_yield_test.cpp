@@ -42,7 +42,8 @@ class GameYieldDownloadTest : public DownloaderFixture {
     server_.SetFile("y.bin", bytes_);
     server_.AddFault("y.bin", {.kind = Fault::Kind::kHold, .bytes = 262144, .times = 1});
     tickStep_ = 1000;  // every pass is a new second: the game is looked at every pass
-    downloader_.DownloadFile("y.bin", {temp_.Join("game"), "y.bin"}, Md5Hex(bytes_), bytes_.size(), Record(), nullptr, 1);
+    const DownloadTarget target{temp_.Join("game"), "y.bin"};
+    downloader_.DownloadFile("y.bin", target, Md5Hex(bytes_), bytes_.size(), Record(), nullptr, 1);
     EXPECT_TRUE(PumpUntil([&] { return downloader_.downloadedBytes() == 262144; }));
     return bytes_;
   }
