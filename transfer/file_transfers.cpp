@@ -53,6 +53,11 @@ int OpenTarget(const DownloadTarget& target, int flags) {
   return folder.Open(target.name, flags | O_CREAT | O_NOFOLLOW, 0644);
 }
 
+bool IsFileOfSize(const std::string& path, int64_t size) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == size;
+}
+
 // pwrite reports a bad position through these; everything else is the write.
 bool IsPositionError(int error) { return error == EINVAL || error == ESPIPE || error == EOVERFLOW; }
 
@@ -462,7 +467,14 @@ void FileTransfers::DownloadFile(const MirrorCursor& mirror, const std::string& 
   auto queue = [&](const Segment& segment) {
     QueueTask(mirror, path, target, md5, size, onDone, onSpeed, id, segment);
   };
-  if (md5.empty()) return queue({0, 0, size - 1});
+  auto check = [&](int64_t present) {
+    CheckWhole(MakeTask(mirror, path, target, md5, size, onDone, onSpeed, id), present);
+  };
+  if (md5.empty()) {
+    // Nothing could tell a stale tail from the new bytes: what lay there goes.
+    ResumeFile::Discard(target);
+    return queue({0, 0, size - 1});
+  }
 
   if (auto pending = ResumeFile::Load(target, md5)) {
     // A file whose last range arrived but whose check was cut short (a cancel
@@ -470,20 +482,16 @@ void FileTransfers::DownloadFile(const MirrorCursor& mirror, const std::string& 
     // its resume file still lists ranges: the verifier decides, off this thread.
     const int64_t present = size - BytesLeft(*pending);
     AddDownloaded(present);
-    struct stat info {};
-    if (stat(file.c_str(), &info) == 0 && info.st_size == size) {
-      TaskPtr check = MakeTask(mirror, path, target, md5, size, onDone, onSpeed, id);
-      check->resumedBytes = present;
-      return Verify(std::move(check));
-    }
+    if (IsFileOfSize(file, size)) return check(present);
     for (const Segment& segment : *pending) queue(segment);
     return;
   }
-  int64_t present = 0;
-  if (FileMd5Equals(file, md5, nullptr, &present)) {
-    AddDownloaded(present);
-    return answer(TransferOutcome::Ok());
-  }
+  // So may a file without a resume file (checked before a stop, not yet taken
+  // by its requester): hashing it here would hold the network loop for
+  // seconds per GiB. A file of another size cannot be it, and goes: its
+  // tail would outlive the new bytes.
+  if (IsFileOfSize(file, size)) return check(0);
+  ResumeFile::Discard(target);
   for (const Segment& segment : PlanSegments(size, kSegmentLength)) queue(segment);
   ResumeFile::SavePlan(target, md5, segments_[file]);
 }
@@ -578,11 +586,18 @@ void FileTransfers::FinishVerified() {
   }
 }
 
+void FileTransfers::CheckWhole(TaskPtr check, int64_t present) {
+  check->resumedBytes = present;
+  Verify(std::move(check));
+}
+
 void FileTransfers::ResumeRanges(TaskPtr check) {
   // Not whole after all: the ranges its resume file lists come next.
   ForgetHash(check->file);
   const auto pending = ResumeFile::Load(check->target, check->md5);
   if (!pending) {
+    // Nothing says which of its bytes are good: it starts over.
+    ResumeFile::Discard(check->target);
     AddDownloaded(-check->resumedBytes);
     DownloadFile(check->mirror, check->path, check->target, check->md5, check->fileSize, check->onDone,
                      check->onSpeed, check->id);

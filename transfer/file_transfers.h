@@ -137,7 +137,11 @@ class FileTransfers {
   [[nodiscard]] SegmentCheck CheckSegment(TransferTask& task);
   // Hands the complete file to the verifier; the task waits for its answer.
   void Verify(TaskPtr task);
-  // A resumed file the verifier found not whole: queues the ranges its resume file lists.
+  // Hands a file that may already be whole to the verifier; `present` bytes
+  // of it were counted as downloaded.
+  void CheckWhole(TaskPtr check, int64_t present);
+  // A file the verifier found not whole: queues the ranges its resume file
+  // lists, or the whole file when it has none.
   void ResumeRanges(TaskPtr check);
   // Finishes the files whose verification answered: complete, or restarted.
   void FinishVerified();

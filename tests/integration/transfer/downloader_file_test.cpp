@@ -144,15 +144,41 @@ INSTANTIATE_TEST_SUITE_P(
         StaleCase{"ForeignMd5", R"({"md5":"ffffffffffffffffffffffffffffffff","infoList":[{"index":0,"begin":5,"end":199999}]})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DownloadFileTest, PresentAndCorrectFileCompletesWithoutRequest) {
+// A file left without a resume file: one of the right size may be whole (it
+// was checked before a stop and not yet taken), so the verifier decides, not
+// the request on the worker thread; any other file is replaced whole, with
+// no stale tail left behind.
+TEST_F(DownloadFileTest, AFileLeftWithoutResumeFileIsCheckedOffTheRequestOrReplaced) {
+  struct Case {
+    const char* what;
+    std::string present;  // what lies at the target
+    bool withMd5;
+    bool fetched;
+  };
   const std::string bytes = Serve("p.bin", 5000);
-  temp_.WriteFile("game/p.bin", bytes);
-  Download("p.bin", Md5Hex(bytes), bytes.size());
-  ASSERT_EQ(outcomes_.size(), 1u);
-  EXPECT_EQ(outcomes_[0].code, kCodeOk);
-  EXPECT_EQ(downloader_.downloadedBytes(), 5000);
-  EXPECT_FALSE(downloader_.IsBusy());
-  EXPECT_TRUE(server_.Requests().empty());
+  const Case cases[] = {
+      {"whole", bytes, true, false},
+      {"same size, other bytes", std::string(5000, 'x'), true, true},
+      {"longer", bytes + "stale tail", true, true},
+      {"shorter", bytes.substr(0, 100), true, true},
+      {"longer, no MD5 to check", bytes + "stale tail", false, true},
+  };
+  int32_t id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t requestsBefore = server_.RequestsFor("p.bin").size();
+    outcomes_.clear();
+    temp_.WriteFile("game/p.bin", c.present);
+    Download("p.bin", c.withMd5 ? Md5Hex(bytes) : "", bytes.size(), ++id);
+    EXPECT_TRUE(outcomes_.empty()) << "answered in the request";
+    ASSERT_TRUE(PumpUntilOutcomes(1));
+    EXPECT_EQ(outcomes_[0].code, kCodeOk);
+    EXPECT_EQ(Local("p.bin"), bytes);
+    EXPECT_EQ(server_.RequestsFor("p.bin").size() - requestsBefore, c.fetched ? 1u : 0u);
+    if (!c.fetched) EXPECT_EQ(downloader_.downloadedBytes(), 5000) << "the whole file counts as downloaded";
+    EXPECT_FALSE(LocalExists("p.bin.cfg"));
+    EXPECT_TRUE(PumpUntilIdle());
+  }
 }
 
 // A zero-size entry is an empty file: whatever lies there is emptied and the
