@@ -243,10 +243,11 @@ void MainForm::SetUpTray() {
   tray_->SetCommandHandler([this, alive](uint32_t command) {
     if (!alive.expired()) SendMessage(kMsgCommand, command, 0);
   });
-  // The settings window tells whether closing hides or minimises.
-  tray_->SetAvailabilityHandler([this, alive](bool) {
+  tray_->SetAvailabilityHandler([this, alive](bool available) {
     if (alive.expired()) return;
+    // The settings window tells whether closing hides or minimises.
     if (SettingForm* settings = SettingForm::Find(global())) settings->RefreshPages();
+    if (!available) ReturnToTaskbar();
   });
 }
 
@@ -370,6 +371,15 @@ void MainForm::HideToTray() {
   }
   Hide();
   if (hooks_.visibilityChanged) hooks_.visibilityChanged(false);
+}
+
+void MainForm::ReturnToTaskbar() {
+  // The tray that held the hidden window is gone (the panel restarted, its
+  // tray was turned off): the taskbar keeps the window now, minimised.
+  if (IsVisible()) return;
+  Minimize();
+  Show(false);
+  if (hooks_.visibilityChanged) hooks_.visibilityChanged(true);
 }
 
 void MainForm::Exit() {

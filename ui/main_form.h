@@ -97,6 +97,8 @@ class MainForm : public kit::ui::WindowImplBase {
   // Message handlers.
   void ShowFromTray(int64_t wParam, int64_t lParam);
   void HideToTray();
+  // A window hidden in a tray that went away comes back minimised.
+  void ReturnToTaskbar();
   void Exit();
   void RefreshAll();
   void RefreshTitles();

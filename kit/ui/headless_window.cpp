@@ -10,7 +10,8 @@ void HeadlessWindow::Move(Point topLeft) {
 
 void HeadlessWindow::Show(bool activate) {
   visible_ = true;
-  minimized_ = false;
+  // As on a desktop: only an activation brings a minimised window back.
+  if (activate) minimized_ = false;
   activated_ = activated_ || activate;
 }
 

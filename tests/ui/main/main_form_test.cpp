@@ -232,6 +232,27 @@ TEST_F(MainFormTest, ClosingToTheTrayFollowsTheTrayHost) {
   }
 }
 
+// The tray that holds the hidden window goes away (the panel restarts, its
+// tray is turned off): the window comes back minimised, where the taskbar
+// finds it; a tray that comes back leaves it there.
+TEST_F(MainFormTest, AWindowHiddenInATrayThatGoesComesBackMinimised) {
+  WriteSettings(true);
+  Start();
+  ASSERT_NE(Tray(), nullptr);
+  Tray()->SetAvailable(true);
+  main_->Deliver(kMsgHideMainWindow, 0, 0);
+  ASSERT_FALSE(main_->IsVisible());
+  Tray()->SetAvailable(false);
+  EXPECT_TRUE(main_->IsVisible());
+  EXPECT_TRUE(main_->IsMinimized());
+  ASSERT_FALSE(visibility_.empty());
+  EXPECT_TRUE(visibility_.back());
+  Tray()->SetAvailable(true);
+  EXPECT_TRUE(main_->IsVisible() && main_->IsMinimized());
+  main_->Deliver(kMsgShowLauncher, 0, 0);
+  EXPECT_TRUE(main_->IsVisible() && !main_->IsMinimized());
+}
+
 // The first close asks what closing should do; the tray is preselected
 // only where a tray host shows it.
 class FirstRunQuestionTest : public MainFormTest, public ::testing::WithParamInterface<bool> {};
