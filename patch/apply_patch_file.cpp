@@ -1,6 +1,5 @@
 #include "patch/apply_patch_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

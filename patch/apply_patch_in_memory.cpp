@@ -1,6 +1,5 @@
 #include "patch/apply_patch_in_memory.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

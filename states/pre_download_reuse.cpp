@@ -1,7 +1,6 @@
 #include "states/pre_download_reuse.h"
 
 #include "files/confined_folder.h"
-#include "files/md5.h"
 #include "files/path_util.h"
 #include "states/state_names.h"
 #include "transfer/downloader.h"
@@ -26,7 +25,7 @@ bool MoveSource(const ReuseRequest& request, const ConfinedFolder& stored, const
     transfer(request.md5 + kResumeSuffix, to.ResumeName());
     return false;
   }
-  return !request.verify || FileMd5Equals(to.Path(), request.md5);
+  return !request.verify || update.HoldsMd5(to.name, request.md5);
 }
 
 }  // namespace

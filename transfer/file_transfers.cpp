@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "files/confined_folder.h"
-#include "files/file_io.h"
 #include "files/md5.h"
 #include "files/path_util.h"
 #include "kit/base/thread_check.h"
