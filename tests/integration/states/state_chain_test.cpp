@@ -107,9 +107,9 @@ TEST_F(StateChainTest, InstallsFromNothingThenUpdatesByPatchesAndWholeFiles) {
   StartLauncher();
   ASSERT_EQ(launcher_.WaitForChainEnd(), states::kTypeEnterGame);  // the launcher's own check
   // Resting without an installed game: the tick sleeps until the next timer. The game-entry timers count
-  // from the machine's start (tick milliseconds), so how far away it is depends on the uptime; a timer
-  // that was due has run by now, so nothing is due within a second.
-  EXPECT_GT(launcher_.OnWorker<kit::Micros>([this] { return context_.NextTickDue(); }), kit::Micros(1000000));
+  // from the machine's start (tick milliseconds), so how far away it is depends on the uptime; once the
+  // state's first update has run the timers that were due, nothing is due within a second.
+  EXPECT_TRUE(launcher_.WaitOnWorker([this] { return context_.NextTickDue() > kit::Micros(1000000); }));
   ASSERT_EQ(launcher_.CheckGameAndWait(), states::kTypeEnterGame) << launcher_.ErrorText();
   for (const auto& [name, bytes] : FirstRelease()) EXPECT_EQ(GameFile(name), bytes) << name;
   EXPECT_EQ(GameFile("ZERATHYN_Data/Resources/unity default resources"),
