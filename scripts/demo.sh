@@ -132,7 +132,7 @@ report_progress() {
   milestone "$launcher/update/predownload" "pre-download started"
   if [[ -s "$launcher/save/dltrace.log" && "$milestones" != *dltrace* ]]; then
     milestones+=" dltrace"
-    say "transfer problems (save/dltrace.log):"
+    say "transfer trace, first lines (save/dltrace.log):"
     sed 's/^/demo:   /' "$launcher/save/dltrace.log" | head -n 20
   fi
 }
