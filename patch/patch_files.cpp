@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "files/confined_folder.h"
 
 namespace zrn {
@@ -14,7 +16,8 @@ PatchFiles PatchFiles::ByPath(const std::string& old_path, const std::string& ne
   return PatchFiles{
       .openPatch = [patch_path] { return ::open(patch_path.c_str(), O_RDONLY | O_CLOEXEC); },
       .openOld = [old_path] { return ::open(old_path.c_str(), O_RDONLY | O_CLOEXEC); },
-      .openNew = [new_path] { return ::open(new_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600); },
+      .openNew = [new_path](int flags) { return ::open(new_path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0600); },
+      .removeNew = [new_path] { return ::unlink(new_path.c_str()) == 0 || errno == ENOENT; },
       .patchLabel = patch_path,
       .oldLabel = old_path,
       .newLabel = new_path,
@@ -27,7 +30,8 @@ PatchFiles PatchFiles::Below(const ConfinedFolder& old_folder, const std::string
   return PatchFiles{
       .openPatch = [&new_folder, patch_name] { return new_folder.Open(patch_name, O_RDONLY | O_NOFOLLOW); },
       .openOld = [&old_folder, old_name] { return old_folder.Open(old_name, O_RDONLY | O_NOFOLLOW); },
-      .openNew = [&new_folder, new_name] { return new_folder.Open(new_name, O_RDWR | O_CREAT | O_NOFOLLOW, 0600); },
+      .openNew = [&new_folder, new_name](int flags) { return new_folder.Open(new_name, flags | O_NOFOLLOW, 0600); },
+      .removeNew = [&new_folder, new_name] { return new_folder.Remove(new_name); },
       .patchLabel = patch_name,
       .oldLabel = old_name,
       .newLabel = new_name,
@@ -35,13 +39,15 @@ PatchFiles PatchFiles::Below(const ConfinedFolder& old_folder, const std::string
 }
 
 UniqueFd CreateNewFile(const PatchFiles& files, const struct stat& old_info) {
-  UniqueFd file(files.openNew());
-  struct stat existing {};
-  if (!file.valid() || ::fstat(file.get(), &existing) != 0 ||
-      (existing.st_dev == old_info.st_dev && existing.st_ino == old_info.st_ino)) {
+  const UniqueFd existing(files.openNew(O_PATH));
+  struct stat info {};
+  if (existing.valid() && (::fstat(existing.get(), &info) != 0 ||
+                           (info.st_dev == old_info.st_dev && info.st_ino == old_info.st_ino))) {
     return UniqueFd();
   }
-  if (::ftruncate(file.get(), 0) != 0) return UniqueFd();
+  if (!files.removeNew()) return UniqueFd();
+  UniqueFd file(files.openNew(O_RDWR | O_CREAT | O_EXCL));
+  if (!file.valid()) return UniqueFd();
   (void)::fchmod(file.get(), old_info.st_mode & 07777);  // a file system without modes keeps its own
   return file;
 }

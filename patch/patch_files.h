@@ -19,7 +19,8 @@ struct PatchFiles {
   // Each answers a descriptor, or -1 with errno.
   std::function<int()> openPatch;  // for reading
   std::function<int()> openOld;    // for reading
-  std::function<int()> openNew;    // for reading and writing, created when missing, not emptied
+  std::function<int(int flags)> openNew;  // with the caller's flags; a link in its place is never followed
+  std::function<bool()> removeNew;        // true when nothing is left at the new name
   std::string patchLabel;
   std::string oldLabel;
   std::string newLabel;
@@ -35,9 +36,11 @@ struct PatchFiles {
                                         const std::string& patch_name);
 };
 
-// Opens the new file, empties it and gives it `old_info`'s permission bits.
-// Invalid when it cannot be opened or is the old file itself: emptying that
-// would destroy the input.
+// Creates the new file afresh with `old_info`'s permission bits: whatever
+// lay at its name (a partial output, a link, a second name of a file
+// elsewhere) is removed, never written through. Invalid when it cannot be
+// created, or when the name is the old file itself: removing that would
+// destroy the input.
 [[nodiscard]] platform::UniqueFd CreateNewFile(const PatchFiles& files, const struct stat& old_info);
 
 }  // namespace zrn

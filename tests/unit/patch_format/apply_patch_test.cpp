@@ -173,8 +173,9 @@ TEST_F(ApplyPatchTest, NewFileTakesTheOldFilesPermissionsAndReplacesAnExistingOn
 }
 
 // Files opened below their folders: a link on the way to any of the three is
-// not followed, and a new file that is the old one under another name (a
-// hard link) is not emptied. Both appliers.
+// not followed, a new file that is the old one under another name (a hard
+// link) is not emptied, and a link in the new file's place is replaced, not
+// written through. Both appliers.
 TEST_F(ApplyPatchTest, FilesBelowFoldersAreNeverReachedThroughALink) {
   folder_.WriteFile("outside/d/old", "abc");
   folder_.WriteFile("outside/d/p.patch", PatchFileBytes(PayloadSpec{{{0, 1, 0}}, "", "z", 1}.Build()));
@@ -223,6 +224,25 @@ TEST_F(ApplyPatchTest, FilesBelowFoldersAreNeverReachedThroughALink) {
   std::filesystem::remove(folder_.Join("staged/d/new"));
   EXPECT_EQ(ApplyPatchFile(files, &detail), kApplyOk);
   EXPECT_EQ(folder_.ReadFile("staged/d/new"), "z");
+  // A second name of a file outside, or a link to it, in the new file's place
+  // gives way to a file of its own; the file outside keeps its bytes.
+  using PlantLink = void (*)(const std::filesystem::path&, const std::filesystem::path&);
+  const std::pair<const char*, PlantLink> links[] = {
+      {"hard link", [](const auto& to, const auto& at) { std::filesystem::create_hard_link(to, at); }},
+      {"symbolic link", [](const auto& to, const auto& at) { std::filesystem::create_symlink(to, at); }},
+  };
+  for (const auto& [name, plant] : links) {
+    SCOPED_TRACE(name);
+    for (const bool inMemory : {false, true}) {
+      std::filesystem::remove(folder_.Join("staged/d/new"));
+      plant(folder_.Join("outside/d/new"), folder_.Join("staged/d/new"));
+      EXPECT_EQ(inMemory ? ApplyPatchInMemory(files) : ApplyPatchFile(files, &detail), 0);
+      EXPECT_EQ(folder_.ReadFile("staged/d/new"), "z");
+      EXPECT_EQ(folder_.ReadFile("outside/d/new"), "victim");
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder_.Join("staged/d/new"))));
+      EXPECT_EQ(std::filesystem::hard_link_count(folder_.Join("staged/d/new")), 1u);
+    }
+  }
 }
 
 // The exit flag stops a long run after its first whole 50 MiB chunk, and a
