@@ -24,10 +24,14 @@ inline bool InBackground(pid_t tid) {
          level->ioClass == platform::ThreadPriority::kIoClassIdle;
 }
 
+// The nice value the process was started with (0, or what `nice` gave the
+// test run), read before any test moves a thread.
+inline const int kNiceAtStart = ::getpriority(PRIO_PROCESS, 0);
+
 // The level a thread of this process starts with.
 inline bool AtNormalLevel(pid_t tid) {
   const auto level = platform::ThreadPriority::Read(tid);
-  return level && level->policy == SCHED_OTHER && level->nice == 0 &&
+  return level && level->policy == SCHED_OTHER && level->nice == kNiceAtStart &&
          level->ioClass != platform::ThreadPriority::kIoClassIdle;
 }
 
