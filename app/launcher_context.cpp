@@ -67,7 +67,9 @@ void LauncherContext::Init(const ContextOptions& options) {
     firstRun_ = flags.firstRun;
     askCloseAction_ = flags.askCloseAction;
     channel_ = kStoreChannel;
-    if (!gate_.Load(GateSettingsPath(saveFolder_))) gate_ = GateSettings{};
+    // A missing or broken file leaves the built-in values (a broken one still demands signatures).
+    gate_ = GateSettings{};
+    gate_.Load(GateSettingsPath(saveFolder_));
     data_.gamePath = settings_.gamePath;
   }
   data_.gate = states::StateGateSettings{gate_.GateKey, gate_.QaGate, gate_.RefreshInterval, gate_.UpdateInterval};
@@ -124,6 +126,11 @@ void LauncherContext::LoadPublisherKeys() {
       downloader_.WriteTrace("publisher key " + std::to_string(i + 1) + " unusable (" + problem +
                              "): release documents are refused unless signed by another key");
     }
+  }
+  for (const std::string& problem : gate_.UnusablePublisherKeys) {
+    verifier_.AddUnusableKey();
+    downloader_.WriteTrace("publisher keys of save/setting.json unusable (" + problem +
+                           "): release documents are refused unless signed by another key");
   }
   if (!verifier_.RequiresSignatures()) {
     downloader_.WriteTrace("no publisher key: release documents are taken without signatures");

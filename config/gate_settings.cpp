@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "config/json_file.h"
+#include "files/file_io.h"
 
 namespace zrn {
 namespace {
@@ -15,6 +16,21 @@ void AppendStrings(const Json::Value& member, std::vector<std::string>* list) {
   if (!member.isArray()) return;
   for (const Json::Value& element : member) {
     if (element.isString()) list->push_back(element.asString());
+  }
+}
+
+// Keys as text or a list of texts; anything else where a key was meant is
+// noted, never dropped in silence.
+void ReadKeys(const Json::Value& member, std::vector<std::string>* keys, std::vector<std::string>* unusable) {
+  if (member.isNull()) return;
+  if (!member.isString() && !member.isArray()) {
+    unusable->push_back("\"PublisherKeys\" is neither a text nor a list of texts");
+    return;
+  }
+  AppendStrings(member, keys);
+  if (!member.isArray()) return;
+  for (const Json::Value& element : member) {
+    if (!element.isString()) unusable->push_back("an entry of \"PublisherKeys\" is not a text");
   }
 }
 
@@ -32,7 +48,10 @@ void ReadFlag(const Json::Value& object, const char* name, bool* field) {
 
 bool GateSettings::Load(const std::string& file) {
   Json::Value root;
-  if (!ReadJsonObjectFile(file, &root)) return false;
+  if (!ReadJsonObjectFile(file, &root)) {
+    if (FileExists(file)) UnusablePublisherKeys.push_back("the file is not a readable JSON object");
+    return false;
+  }
   ReadJsonString(root, "GateKey", &GateKey);
   AppendStrings(std::as_const(root)["GateURLs"], &GateURLs);
   ReadFlag(root, "QaGate", &QaGate);
@@ -41,7 +60,7 @@ bool GateSettings::Load(const std::string& file) {
   ReadJsonInt(root, "UpdateInterval", &UpdateInterval);
   ReadJsonString(root, "TrackURL", &TrackURL);
   ReadJsonString(root, "CaFile", &CaFile);
-  AppendStrings(std::as_const(root)["PublisherKeys"], &PublisherKeys);
+  ReadKeys(std::as_const(root)["PublisherKeys"], &PublisherKeys, &UnusablePublisherKeys);
   ReadFlag(root, "AllowPlainHttp", &AllowPlainHttp);
   return true;
 }

@@ -18,12 +18,17 @@ struct GateSettings {
   std::string TrackURL;               // non-empty: replaces the built-in tracking address
   std::string CaFile;                 // extra certificate authority file trusted besides the system's
   std::vector<std::string> PublisherKeys;  // Ed25519 public keys (PEM or base64) besides the built-in ones
+  // Why keys that were meant could not be taken: a "PublisherKeys" member or
+  // entry that is not text, or a file that exists but cannot be read (it may
+  // have named keys). Each keeps signatures required.
+  std::vector<std::string> UnusablePublisherKeys;
   bool AllowPlainHttp = false;        // http:// addresses are used too (a test or a private network)
 
   // Applies the members of the settings file over the current values. False
-  // (nothing changed) when the file is missing, unreadable, not valid JSON or
-  // not an object. Null members and members of an unusable type are ignored.
-  [[nodiscard]] bool Load(const std::string& file);
+  // when the file is missing, unreadable, not valid JSON or not an object:
+  // nothing changes then but the unusable keys of a file that exists. Null
+  // members and other members of an unusable type are ignored.
+  bool Load(const std::string& file);
 
   bool operator==(const GateSettings&) const = default;
 };

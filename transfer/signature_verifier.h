@@ -23,6 +23,9 @@ class SignatureVerifier {
   // are then still required (a key that was meant must not open the door to
   // unsigned documents).
   [[nodiscard]] bool AddKey(const std::string& text, std::string* error);
+  // Counts a key that was meant but could not be read at all (its source
+  // was unreadable): signatures are then still required.
+  void AddUnusableKey() { ++unusableKeys_; }
   // Whether documents must be signed: some key was given.
   [[nodiscard]] bool RequiresSignatures() const { return !keys_.empty() || unusableKeys_ > 0; }
 

@@ -49,6 +49,7 @@ struct SignedCase {
   const char* name;
   Signer signer = Signer::kPublisher;
   bool launcherKnowsKey = true;
+  bool keysOfAnotherType = false;  // "PublisherKeys" holds a number where a key was meant
   bool plainHttpGate = false;  // the launcher asks the gate over http://
   bool allowPlainHttp = false;
   // Changes the served root after release 1_0_0 and its gate are published.
@@ -107,6 +108,7 @@ class SignedReleaseTest : public ::testing::TestWithParam<SignedCase> {
                                             : nginx_->BaseUrl() + "gate/");
     gate["CaFile"] = nginx_->caFile();
     if (c.launcherKnowsKey) gate["PublisherKeys"].append(publicKey_);
+    if (c.keysOfAnotherType) gate["PublisherKeys"] = 42;
     if (c.allowPlainHttp) gate["AllowPlainHttp"] = true;
     home_.WriteFile("launcher/save/setting.json", JsonToText(gate));
     Json::Value settings(Json::objectValue);
@@ -266,6 +268,13 @@ const SignedCase kCases[] = {
      .signer = Signer::kNone,
      .installs = false,
      .errorPart = "refused, signature missing"},
+    {.name = "KeysOfAnotherTypeRefuseUnsigned",
+     .signer = Signer::kNone,
+     .launcherKnowsKey = false,
+     .keysOfAnotherType = true,
+     .installs = false,
+     .errorPart = "refused, signature missing",
+     .tracePart = "publisher keys of save/setting.json unusable"},
     {.name = "PlainHttpGateSkipped",
      .plainHttpGate = true,
      .installs = false,

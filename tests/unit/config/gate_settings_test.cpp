@@ -66,14 +66,39 @@ TEST(GateSettings, MemberShapes) {
   }
 }
 
-TEST(GateSettings, UnusableFileChangesNothing) {
+// A broken file changes nothing, but it may have named keys: it counts as
+// one that cannot be taken, so signatures stay required. A missing file is
+// no key at all.
+TEST(GateSettings, UnusableFileChangesNothingButKeepsSignaturesRequired) {
   for (const char* text : {"", "{\"GateKey\": \"k\"", "[\"https://a.example/\"]", "42"}) {
     bool loaded = true;
-    EXPECT_EQ(LoadText(text, &loaded), GateSettings{}) << text;
+    GateSettings expected;
+    expected.UnusablePublisherKeys = {"the file is not a readable JSON object"};
+    EXPECT_EQ(LoadText(text, &loaded), expected) << text;
     EXPECT_FALSE(loaded) << text;
   }
   GateSettings settings;
   EXPECT_FALSE(settings.Load("/nonexistent/setting.json"));
+  EXPECT_EQ(settings, GateSettings{});
+}
+
+TEST(GateSettings, KeysOfAnotherShapeAreNotedAsUnusable) {
+  const struct {
+    const char* text;
+    std::vector<std::string> keys;
+    size_t unusable;
+  } cases[] = {
+      {R"({"PublisherKeys": "one"})", {"one"}, 0},
+      {R"({"PublisherKeys": null})", {}, 0},
+      {R"({"PublisherKeys": 42})", {}, 1},
+      {R"({"PublisherKeys": {"k": "one"}})", {}, 1},
+      {R"({"PublisherKeys": ["one", 7, null, "two"]})", {"one", "two"}, 2},
+  };
+  for (const auto& c : cases) {
+    const GateSettings settings = LoadText(c.text);
+    EXPECT_EQ(settings.PublisherKeys, c.keys) << c.text;
+    EXPECT_EQ(settings.UnusablePublisherKeys.size(), c.unusable) << c.text;
+  }
 }
 
 }  // namespace
