@@ -1,7 +1,7 @@
 // The apply list "apply_list.txt" of the update folder: the game version
-// being applied and the entries already installed for it, so an interrupted
-// apply resumes without fetching or applying them again. A plain record;
-// worker thread.
+// being applied, the game folder it goes into and the entries already
+// installed there, so an interrupted apply resumes without fetching or
+// applying them again. A plain record; worker thread.
 #pragma once
 
 #include <string>
@@ -11,10 +11,18 @@ namespace zrn::states {
 
 struct ApplyList {
   std::string version;
+  std::string gameFolder;  // empty in lists written before the folder was recorded
   std::vector<std::string> fileList;
 
+  // Whether the listed entries stand installed for `targetVersion` in
+  // `folder`: a list of another version, or of another game folder, vouches
+  // for nothing there.
+  [[nodiscard]] bool Covers(const std::string& targetVersion, const std::string& folder) const {
+    return version == targetVersion && (gameFolder.empty() || gameFolder == folder);
+  }
+
   // False (record emptied) when the file is missing or "version" is not a
-  // string or "fileList" not an array.
+  // string or "fileList" not an array. "gameFolder" is optional.
   [[nodiscard]] bool Read(const std::string& path);
   // Written atomically, and only when both the version and the list are
   // non-empty; true when written.

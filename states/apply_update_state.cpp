@@ -72,8 +72,11 @@ bool ApplyUpdateState::CameAsPatch(const std::string& name, bool usePatches) {
 
 void ApplyUpdateState::StartGameApply() {
   const std::string listPath = JoinPath(data().folders.update, kApplyListFile);
-  if (applyList_.Read(listPath) && applyList_.version != data().targetGameVersion) applyList_.fileList.clear();
+  if (applyList_.Read(listPath) && !applyList_.Covers(data().targetGameVersion, data().gamePath)) {
+    applyList_.fileList.clear();
+  }
   applyList_.version = data().targetGameVersion;
+  applyList_.gameFolder = data().gamePath;
   pending_.clear();
   for (const auto& [name, entry] : data().Map(files_.updateKey)) {
     if (name != kLauncherExe) pending_.push_back(name);

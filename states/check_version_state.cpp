@@ -67,7 +67,7 @@ void CheckVersionState::SkipAppliedFiles() {
   const std::string path = JoinPath(data().folders.update, kApplyListFile);
   ApplyList list;
   if (!list.Read(path)) return;
-  if (list.version != data().targetGameVersion) {
+  if (!list.Covers(data().targetGameVersion, data().gamePath)) {
     RemoveFile(path);
     return;
   }

@@ -456,8 +456,47 @@ TEST_F(ChainTest, AFailingPatchKeepsTheOldFileAndIsFetchedWholeNextTime) {
   ApplyList list;
   ASSERT_TRUE(list.Read(folder_.Join("update/apply_list.txt")));
   EXPECT_EQ(list.fileList, std::vector<std::string>{"b.bin"});
+  EXPECT_EQ(list.gameFolder, host_.state.gamePath);
   host_.machine.Update();
   EXPECT_EQ(host_.currentType(), kTypeException);
+}
+
+// An apply cut off in one game folder vouches for nothing in another: once
+// the player has picked a new folder, every file of the release goes there.
+TEST_F(ChainTest, AnInterruptedApplyDoesNotCountForAnotherGameFolder) {
+  VersionMap update;
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".bin", bytes = "new bytes of " + name;
+    Write("update/" + name, bytes);
+    update[name] = {Md5Hex(bytes), static_cast<int32_t>(bytes.size())};
+  }
+  Write("game/tmp_version_map.txt", R"({"version": {"md5": "1_0_1"}})");
+  host_.state.targetGameVersion = "1_0_1";
+  host_.state.Map(kUpdateGameKey) = update;
+  int looks = 0;
+  host_.onClock = [&] {
+    if (++looks == 4) SetExitRequested(true);  // the player quits after the first files
+  };
+  Start(std::make_unique<ApplyUpdateState>(host_, kGameMode));
+  host_.RunTicks(3);
+  host_.machine.Clear();
+  SetExitRequested(false);
+  ApplyList list;
+  ASSERT_TRUE(list.Read(folder_.Join("update/apply_list.txt")));
+  ASSERT_FALSE(list.fileList.empty());
+  ASSERT_LT(list.fileList.size(), update.size());
+
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "another folder" : "the same folder");
+    FakeHost next(folder_.path());
+    if (moved) next.state.gamePath = folder_.Join("elsewhere");
+    next.state.targetGameVersion = "1_0_1";
+    next.state.Map(kRemoteGameKey) = update;
+    next.machine.SetState(std::make_unique<CheckVersionState>(next, kGameMode));
+    next.machine.Update();
+    EXPECT_EQ(next.state.Map(kUpdateGameKey).size(), moved ? update.size() : update.size() - list.fileList.size());
+  }
+  EXPECT_FALSE(Exists("update/apply_list.txt"));
 }
 
 // Quitting in the middle of the patches is no refusal: the cut-off patch and
