@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/json_member.h"
+#include "files/confined_folder.h"
 #include "files/file_io.h"
 #include "files/json_util.h"
 #include "files/md5.h"
@@ -95,9 +96,12 @@ bool PrepareState::StagedExecutableWaits(const VersionMap& local) {
 
 void PrepareState::PrepareGame() {
   const std::string& game = data().gamePath;
-  const std::string unity = JoinPath(game, kUnityResources);
-  const std::string spaced = JoinPath(game, kUnityResourcesSpaced);
-  if (FileExists(unity) && !FileExists(spaced)) CopyFileReplacing(unity, spaced);
+  // Through the game folder's descriptor: a link planted on the way never
+  // takes the copy outside the game.
+  const ConfinedFolder gameFolder(game);
+  if (gameFolder.HasFile(kUnityResources) && !gameFolder.HasFile(kUnityResourcesSpaced)) {
+    (void)gameFolder.CopyFrom(gameFolder, kUnityResources, kUnityResourcesSpaced);
+  }
   VersionMap& local = data().Map(files_.localKey);
   if (!ReadVersionMapFile(files_.mapPath, &local)) {
     rootFolder_ = NormalizePath(game, false);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "files/file_io.h"
 #include "files/json_util.h"
 #include "files/md5.h"
@@ -98,6 +100,23 @@ TEST_F(ChainTest, GameAnswersThatCannotBeUsed) {
       EXPECT_EQ(failed.errorDetail(), c.body) << c.name;
     }
   }
+}
+
+// The Unity resources' copy under their spaced name is made inside the game
+// folder only: through a link planted on the way it is not made at all.
+TEST_F(ChainTest, TheSpacedUnityResourcesCopyStaysInTheGameFolder) {
+  net().answers["get/urls"] = {-2, "", "offline"};
+  Write("outside/Resources/unity_default_resources", "unity");
+  std::filesystem::create_directories(folder_.Join("game"));
+  std::filesystem::create_directory_symlink(folder_.Join("outside"), folder_.Join("game/ZERATHYN_Data"));
+  Start(std::make_unique<PrepareState>(host_, kGameMode));
+  EXPECT_FALSE(Exists("outside/Resources/unity default resources"));
+
+  FakeHost plain(folder_.Join("plain"));
+  plain.fake().answers["get/urls"] = {-2, "", "offline"};
+  Write("plain/game/ZERATHYN_Data/Resources/unity_default_resources", "unity");
+  plain.machine.SetState(std::make_unique<PrepareState>(plain, kGameMode));
+  EXPECT_EQ(Read("plain/game/ZERATHYN_Data/Resources/unity default resources"), "unity");
 }
 
 TEST_F(ChainTest, CdnInTheGateAnswerSkipsTheRemoteRequest) {
