@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "files/file_io.h"
@@ -65,6 +66,38 @@ std::string RandomBytes(size_t length, uint32_t seed) {
   std::string bytes(length, '\0');
   for (char& byte : bytes) byte = static_cast<char>(generator());
   return bytes;
+}
+
+// The maps of an update that came as patches.
+struct PatchedUpdate {
+  const VersionMap& update;   // the new files
+  const VersionMap& patches;  // their patches
+  const VersionMap& local;    // the old files
+};
+
+// The start after an apply that kept its patches: the check, the download
+// (asking again for the `requests` patches still waiting, each answered as
+// done) and the apply install every new file without fetching one whole.
+void ExpectNextStartAppliesTheKeptPatches(const TempFolder& root, const std::function<void(FakeHost&)>& prepare,
+                                          const PatchedUpdate& maps, int requests) {
+  FakeHost next(root.path());
+  prepare(next);
+  next.state.Map(kLocalGameKey) = maps.local;
+  next.state.Map(kRemoteGameKey) = maps.update;
+  next.machine.SetState(std::make_unique<CheckVersionState>(next, kGameMode));
+  next.machine.Update();
+  next.state.Map(kGamePatchKey) = maps.patches;  // the patch list, as the server answers it
+  next.machine.SetState(std::make_unique<DownloadFilesState>(next, kGameMode));
+  ASSERT_EQ(next.fake().files.size(), static_cast<size_t>(requests));
+  for (const FileRequest& request : next.fake().files) {
+    EXPECT_NE(request.file.find(".patch"), std::string::npos) << request.file << " is fetched whole";
+    next.machine.DeliverFileDone(kTypeDownloadFiles, 0, request.path, "");
+  }
+  next.RunTicks(3);
+  EXPECT_EQ(next.currentType(), kTypeEnterGame);
+  for (const auto& [name, entry] : maps.update) {
+    EXPECT_EQ(Md5Hex(root.ReadFile("game/" + name)), entry.md5) << name;
+  }
 }
 
 class ChainTest : public ::testing::Test {
@@ -598,22 +631,7 @@ TEST_F(ChainTest, AnExitDuringThePatchesKeepsThemForTheNextStart) {
   }
   ASSERT_EQ(applied, 8);
 
-  FakeHost next(folder_.path());
-  prepare(next);
-  next.state.Map(kLocalGameKey) = local;
-  next.state.Map(kRemoteGameKey) = update;
-  next.machine.SetState(std::make_unique<CheckVersionState>(next, kGameMode));
-  next.machine.Update();
-  next.state.Map(kGamePatchKey) = patches;  // the patch list, as the server answers it
-  next.machine.SetState(std::make_unique<DownloadFilesState>(next, kGameMode));
-  ASSERT_EQ(next.fake().files.size(), static_cast<size_t>(kFiles - applied));
-  for (const FileRequest& request : next.fake().files) {
-    EXPECT_NE(request.file.find(".patch"), std::string::npos) << request.file << " is fetched whole";
-    next.machine.DeliverFileDone(kTypeDownloadFiles, 0, request.path, "");
-  }
-  next.RunTicks(3);
-  EXPECT_EQ(next.currentType(), kTypeEnterGame);
-  for (const auto& [name, entry] : update) EXPECT_EQ(Md5Hex(Read("game/" + name)), entry.md5) << name;
+  ExpectNextStartAppliesTheKeptPatches(folder_, prepare, {update, patches, local}, kFiles - applied);
 }
 
 // A disk that fills while the new files are written is no refusal either:
@@ -667,22 +685,7 @@ TEST_F(ChainTest, AFullDiskDuringThePatchesKeepsThemForTheNextStart) {
       EXPECT_EQ(Md5Hex(root.ReadFile("game/" + name)), local[name].md5) << name;
     }
 
-    FakeHost next(root.path());
-    prepare(next);
-    next.state.Map(kLocalGameKey) = local;
-    next.state.Map(kRemoteGameKey) = update;
-    next.machine.SetState(std::make_unique<CheckVersionState>(next, kGameMode));
-    next.machine.Update();
-    next.state.Map(kGamePatchKey) = patches;  // the patch list, as the server answers it
-    next.machine.SetState(std::make_unique<DownloadFilesState>(next, kGameMode));
-    ASSERT_EQ(next.fake().files.size(), static_cast<size_t>(kFiles));
-    for (const FileRequest& request : next.fake().files) {
-      EXPECT_NE(request.file.find(".patch"), std::string::npos) << request.file << " is fetched whole";
-      next.machine.DeliverFileDone(kTypeDownloadFiles, 0, request.path, "");
-    }
-    next.RunTicks(3);
-    EXPECT_EQ(next.currentType(), kTypeEnterGame);
-    for (const auto& [name, entry] : update) EXPECT_EQ(Md5Hex(root.ReadFile("game/" + name)), entry.md5) << name;
+    ExpectNextStartAppliesTheKeptPatches(root, prepare, {update, patches, local}, kFiles);
   }
 }
 
