@@ -79,6 +79,9 @@ class StreamingRun {
     return kDetailNone;
   }
 
+  // errno of the failed write of the new file; 0 when no write failed.
+  [[nodiscard]] int write_error() const { return write_error_; }
+
  private:
   // Writes `length` bytes at `new_pos` from `source`, adding the old bytes
   // from `old_pos` on when `with_old`. Whole chunks first, then the rest; the
@@ -90,7 +93,10 @@ class StreamingRun {
       if (!source->Take(chunk, &bytes)) return false;
       std::copy(bytes, bytes + chunk, work_);
       if (with_old && !AddOld(old_pos + done, chunk)) return false;
-      if (!platform::WriteAt(new_fd_, work_, chunk, new_pos + done)) return false;
+      if (!platform::WriteAt(new_fd_, work_, chunk, new_pos + done)) {
+        write_error_ = errno != 0 ? errno : EIO;
+        return false;
+      }
       done += chunk;
       if (chunk == buffer_size_ && ExitRequested()) return false;
     }
@@ -120,6 +126,7 @@ class StreamingRun {
   uint8_t* work_;
   uint8_t* old_bytes_;
   int64_t buffer_size_;
+  int write_error_ = 0;
 };
 
 }  // namespace
@@ -158,7 +165,12 @@ int32_t ApplyPatchFileWithBuffers(const PatchFiles& files, int32_t* detail, size
   if (!old_file.valid() || ::fstat(old_file.get(), &old_info) != 0) return kApplyOldUnopenable;
   // Sizes are 32-bit in this format: the old size is its low 32 bits.
   const int64_t old_size = static_cast<uint32_t>(old_info.st_size);
+  errno = 0;
   UniqueFd new_file = CreateNewFile(files, old_info);
+  if (!new_file.valid() && IsStorageFailure(errno)) {
+    *detail = errno;
+    return kApplyNewWriteFailed;
+  }
   if (!new_file.valid()) return kApplyNewUncreatable;
 
   const int64_t length = static_cast<int64_t>(payload.length);
@@ -177,6 +189,10 @@ int32_t ApplyPatchFileWithBuffers(const PatchFiles& files, int32_t* detail, size
   StreamingRun run(payload, header, old_file.get(), old_size, new_file.get(), work.get(), old_bytes.get(),
                    static_cast<int64_t>(buffer_size));
   *detail = run.Run();
+  if (run.write_error() != 0) {
+    *detail = run.write_error();
+    return kApplyNewWriteFailed;
+  }
   return *detail == kDetailNone ? kApplyOk : kApplyFailed;
 }
 

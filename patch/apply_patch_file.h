@@ -23,7 +23,19 @@ enum ApplyPatchResult : int32_t {
   kApplyFirstBufferFailed = -10,
   kApplySecondBufferFailed = -11,
   kApplyFailed = -12,           // detail: one of ApplyPatchDetail
+  // The new file could not be created or written here (no space, quota, I/O
+  // error, size limit): the patch and the old file are not at fault.
+  // detail: errno.
+  kApplyNewWriteFailed = -13,
 };
+
+// Whether `result` comes from this machine (the new file could not be made,
+// or no memory for the work buffers) rather than from the patch or the old
+// file: the same patch may well succeed once there is room.
+[[nodiscard]] constexpr bool ApplyFailedLocally(int32_t result) {
+  return result == kApplyNewWriteFailed || result == kApplyFirstBufferFailed ||
+         result == kApplySecondBufferFailed;
+}
 
 enum ApplyPatchDetail : int32_t {
   kDetailNone = 0,

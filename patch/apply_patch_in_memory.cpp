@@ -72,22 +72,23 @@ int64_t WriteAll(int fd, const uint8_t* bytes, int64_t length, bool* failed) {
 }
 
 int32_t WriteNewFile(const PatchFiles& files, const struct stat& old_info, const uint8_t* bytes, int64_t length) {
+  errno = 0;
   UniqueFd file = CreateNewFile(files, old_info);
   const char* path = files.newLabel.c_str();
   if (!file.valid()) {
     std::printf("failed to write new file: %s", path);
-    return -1;
+    return IsStorageFailure(errno) ? kInMemoryNewWriteFailed : kInMemoryFailed;
   }
   bool failed = false;
   const int64_t written = WriteAll(file.get(), bytes, length, &failed);
   if (failed) {
     std::printf("failed to write to new file: %s", path);
-    return -1;
+    return kInMemoryNewWriteFailed;
   }
   if (written != length) {
     std::printf("failed to write to new file: %s, diff size(%u:%u)", path, static_cast<unsigned>(written),
                 static_cast<unsigned>(length));
-    return -1;
+    return kInMemoryNewWriteFailed;
   }
   return 0;
 }
@@ -159,17 +160,17 @@ int32_t ApplyPatchInMemory(const PatchFiles& files) {
   PatchPayload payload;
   {
     UniqueFd patch(files.openPatch());
-    if (!patch.valid() || ReadPatchPayload(patch.get(), &payload) <= 0) return -1;
+    if (!patch.valid() || ReadPatchPayload(patch.get(), &payload) <= 0) return kInMemoryFailed;
   }
   pf::PayloadHeader header;
   switch (pf::ReadPayloadHeader(payload.bytes.get(), payload.length, &header)) {
     case pf::HeaderStatus::kTooShort:
       std::printf("fread(%s)", files.patchLabel.c_str());
-      return -1;
+      return kInMemoryFailed;
     case pf::HeaderStatus::kBadMagic:
     case pf::HeaderStatus::kBadNumber:
       std::printf("Corrupt patch\n");
-      return -1;
+      return kInMemoryFailed;
     case pf::HeaderStatus::kOk:
       break;
   }
@@ -180,18 +181,18 @@ int32_t ApplyPatchInMemory(const PatchFiles& files) {
   if (!old_file.valid() || ::fstat(old_file.get(), &old_info) != 0 ||
       !ReadOldFile(old_file.get(), &old_bytes, &old_size)) {
     std::printf("old file: %s", files.oldLabel.c_str());
-    return -1;
+    return kInMemoryFailed;
   }
   old_file.Reset();
   std::unique_ptr<uint8_t[]> new_bytes(new (std::nothrow) uint8_t[header.new_size + 1]);
   if (!new_bytes) {
     std::printf("Failed to allocate memory for new");
-    return -1;
+    return kInMemoryNewWriteFailed;
   }
   if (!ApplyPayloadInMemory(payload.bytes.get(), payload.length, old_bytes.get(), old_size,
                             new_bytes.get(), header.new_size)) {
     std::printf("bapatch failed:");
-    return -1;
+    return kInMemoryFailed;
   }
   return WriteNewFile(files, old_info, new_bytes.get(), header.new_size);
 }

@@ -12,9 +12,14 @@
 
 namespace zrn {
 
-// 0 on success, -1 on any failure. The new file is created (replacing) with
-// the old file's permission bits; the new path naming the old file itself is
-// refused.
+inline constexpr int32_t kInMemoryFailed = -1;
+// The new file could not be made here: no memory for it, or creating or
+// writing it failed for lack of space, quota, an I/O error or a size limit.
+inline constexpr int32_t kInMemoryNewWriteFailed = -2;
+
+// 0 on success, kInMemoryNewWriteFailed as above, kInMemoryFailed on any
+// other failure. The new file is created (replacing) with the old file's
+// permission bits; the new path naming the old file itself is refused.
 [[nodiscard]] int32_t ApplyPatchInMemory(const std::string& old_path, const std::string& new_path,
                                          const std::string& patch_path);
 // The same for files opened through `files`.

@@ -41,8 +41,9 @@ PatchFiles PatchFiles::Below(const ConfinedFolder& old_folder, const std::string
 UniqueFd CreateNewFile(const PatchFiles& files, const struct stat& old_info) {
   const UniqueFd existing(files.openNew(O_PATH));
   struct stat info {};
-  if (existing.valid() && (::fstat(existing.get(), &info) != 0 ||
-                           (info.st_dev == old_info.st_dev && info.st_ino == old_info.st_ino))) {
+  if (existing.valid() && ::fstat(existing.get(), &info) != 0) return UniqueFd();
+  if (existing.valid() && info.st_dev == old_info.st_dev && info.st_ino == old_info.st_ino) {
+    errno = EEXIST;
     return UniqueFd();
   }
   if (!files.removeNew()) return UniqueFd();
@@ -50,6 +51,10 @@ UniqueFd CreateNewFile(const PatchFiles& files, const struct stat& old_info) {
   if (!file.valid()) return UniqueFd();
   (void)::fchmod(file.get(), old_info.st_mode & 07777);  // a file system without modes keeps its own
   return file;
+}
+
+bool IsStorageFailure(int error) {
+  return error == ENOSPC || error == EDQUOT || error == EIO || error == EFBIG || error == ENOMEM;
 }
 
 }  // namespace zrn

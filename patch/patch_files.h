@@ -39,8 +39,13 @@ struct PatchFiles {
 // Creates the new file afresh with `old_info`'s permission bits: whatever
 // lay at its name (a partial output, a link, a second name of a file
 // elsewhere) is removed, never written through. Invalid when it cannot be
-// created, or when the name is the old file itself: removing that would
-// destroy the input.
+// created (errno tells why), or when the name is the old file itself
+// (EEXIST): removing that would destroy the input.
 [[nodiscard]] platform::UniqueFd CreateNewFile(const PatchFiles& files, const struct stat& old_info);
+
+// Whether errno `error` from making the new file means this machine could
+// not hold it (no space, quota, I/O error, size limit, no memory), rather
+// than a name or a folder that does not fit.
+[[nodiscard]] bool IsStorageFailure(int error);
 
 }  // namespace zrn

@@ -53,6 +53,7 @@ void ApplyUpdateState::Enter(State* /*previous*/) {
   host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
   result_ = kWorking;
   SetExitRequested(false);
+  unwritable_.clear();
   staged_.emplace(data().folders.update);
   target_.emplace(gameMode() ? data().gamePath : data().folders.work);
   if (!ReadJsonStringList(files_.refusedPath, &refused_)) refused_.clear();
@@ -115,7 +116,8 @@ void ApplyUpdateState::RunGameSlice() {
     const std::string name = pending_.front();
     pending_.pop_front();
     const std::string failure = ApplyGameFile(name, usePatches);
-    if (!failure.empty() && ExitRequested()) {
+    // A full disk fails the next files the same way: stop at the first.
+    if (!failure.empty() && (ExitRequested() || !unwritable_.empty())) {
       pending_.push_front(name);
       break;
     }
@@ -133,7 +135,11 @@ void ApplyUpdateState::RunGameSlice() {
       if (CameAsPatch(name, true)) staged_->Remove(name + kPatchSuffix);
     }
   }
-  if (pending_.empty()) FinishGameApply();
+  if (!unwritable_.empty()) {
+    Fail(0, kWriteFailed, unwritable_);
+  } else if (pending_.empty()) {
+    FinishGameApply();
+  }
 }
 
 std::string ApplyUpdateState::ApplyGameFile(const std::string& name, bool usePatches) {
@@ -156,11 +162,15 @@ int32_t ApplyUpdateState::ApplyPatchChecked(const std::string& name, const Confi
                                             const std::string& oldName) {
   const PatchFiles files = PatchFiles::Below(oldFolder, oldName, *staged_, name, name + kPatchSuffix);
   int32_t code = 0;
+  bool failedLocally = false;
   if (data().patchOption == 1) {
-    if (ApplyPatchInMemory(files) != 0) code = kInMemoryPatchCode;
+    const int32_t applied = ApplyPatchInMemory(files);
+    failedLocally = applied == kInMemoryNewWriteFailed;
+    if (applied != 0) code = kInMemoryPatchCode;
   } else {
     int32_t detail = 0;
     const int32_t applied = ApplyPatchFile(files, &detail);
+    failedLocally = ApplyFailedLocally(applied);
     if (applied != kApplyOk) code = detail != 0 ? detail : applied;
   }
   // A patch that does not yield the server's file must never be installed.
@@ -173,6 +183,13 @@ int32_t ApplyUpdateState::ApplyPatchChecked(const std::string& name, const Confi
     // Cut off, not refused: the patch and the old file stay for the next start.
     staged_->Remove(name);
     return kPatchInterruptedCode;
+  }
+  if (code != 0 && failedLocally) {
+    // Out of room (or memory) here, not refused either: the same patch
+    // applies once there is space.
+    staged_->Remove(name);
+    unwritable_ = JoinPath(data().folders.update, name);
+    return kPatchWriteFailedCode;
   }
   if (code != 0) {
     staged_->Remove(name);
@@ -275,6 +292,10 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
     } else {
       errors += " " + name;
     }
+  }
+  if (!unwritable_.empty()) {
+    Fail(0, kWriteFailed, unwritable_);
+    return;
   }
   if (!errors.empty()) {
     Fail(0, kApplyFailed, errors);

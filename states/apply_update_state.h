@@ -48,7 +48,9 @@ class ApplyUpdateState : public State {
   // Builds the new `name` in the update folder from `oldName` below
   // `oldFolder` and the staged `name`.patch, and checks it against the
   // server's MD5. 0, kAlreadyInPlace (the old file already is the server's;
-  // nothing to move), or a failure code.
+  // nothing to move), or a failure code. Only a patch at fault is refused:
+  // one cut off by the exit or whose new file could not be written here
+  // (kPatchWriteFailedCode, naming it in `unwritable_`) is kept.
   [[nodiscard]] int32_t ApplyPatchChecked(const std::string& name, const ConfinedFolder& oldFolder,
                                           const std::string& oldName);
   // The executable's patch when an earlier update of it still waits in the
@@ -68,6 +70,8 @@ class ApplyUpdateState : public State {
   std::vector<std::string> failed_;
   std::vector<std::string> refused_;
   std::set<std::string> fetchedWhole_;
+  // The new file a patch could not write (full disk); empty while none failed.
+  std::string unwritable_;
   ApplyList applyList_;
   // The update folder and the folder the files go to (the game's, or the
   // launcher's working folder), held from Enter to Exit: every file of the

@@ -161,6 +161,9 @@ inline constexpr int32_t kInMemoryPatchCode = 10000;
 inline constexpr int32_t kPatchedMd5Code = 10001;
 // Failure code of a patch cut off by the user's exit: it is applied again next start.
 inline constexpr int32_t kPatchInterruptedCode = 10002;
+// Failure code of a patch whose new file this machine could not write (full
+// disk): the patch is kept and applied again next start.
+inline constexpr int32_t kPatchWriteFailedCode = 10003;
 
 // Texts of pre-download failures.
 inline constexpr char kPreDlcRequest[] = "PreDlc Request:";

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int32_t streamed =
       zrn::ApplyPatchFileWithBuffers(old_path, streamed_path, patch_path, &detail, kWorkBufferSize);
   if (streamed != zrn::kApplyOk && streamed != zrn::kApplyFailed && detail != 0 &&
-      streamed != zrn::kApplyPatchUnreadable) {
+      streamed != zrn::kApplyPatchUnreadable && streamed != zrn::kApplyNewWriteFailed) {
     zrn::fuzz::Fail("a detail code without a failed run");
   }
 

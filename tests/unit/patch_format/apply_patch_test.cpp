@@ -1,9 +1,12 @@
 // Both appliers on hand-made payloads: the format's edge cases and one small
 // case for every refusal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "files/confined_folder.h"
 #include "patch/apply_patch_file.h"
@@ -155,6 +158,56 @@ TEST_F(ApplyPatchTest, FileProblemsHaveTheirOwnResults) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(ApplyPatchInMemory(c.old_path, c.new_path, c.patch_path), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.memory_output);
+  }
+  EXPECT_EQ(folder_.ReadFile("old"), "abc");
+}
+
+// A new file this machine cannot hold (no space, no room to create it) is
+// told apart from a patch or an old file at fault: the caller keeps the patch.
+TEST_F(ApplyPatchTest, AFailedWriteOfTheNewFileHasItsOwnResult) {
+  folder_.WriteFile("old", "abc");
+  folder_.WriteFile("p.patch", PatchFileBytes(PayloadSpec{{{0, 1, 0}}, "", "z", 1}.Build()));
+  folder_.WriteFile("bad.patch", PatchFileBytes(PayloadSpec{{}, "", "", 0, "BSDIFF40"}.Build()));
+  // Opens of the new file: how it is made (the look for an existing one finds nothing).
+  const auto writesFail = [] { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); };
+  const auto fails = [](int error) {
+    return [error] {
+      errno = error;
+      return -1;
+    };
+  };
+  struct Case {
+    const char* name;
+    const char* patch;
+    std::function<int()> create;
+    int32_t result, detail, memory;
+  };
+  const Case cases[] = {
+      {"writes fail: disk full", "p.patch", writesFail, kApplyNewWriteFailed, ENOSPC, kInMemoryNewWriteFailed},
+      {"creating fails: disk full", "p.patch", fails(ENOSPC), kApplyNewWriteFailed, ENOSPC, kInMemoryNewWriteFailed},
+      {"creating fails: quota", "p.patch", fails(EDQUOT), kApplyNewWriteFailed, EDQUOT, kInMemoryNewWriteFailed},
+      {"creating fails: I/O error", "p.patch", fails(EIO), kApplyNewWriteFailed, EIO, kInMemoryNewWriteFailed},
+      {"creating refused", "p.patch", fails(EACCES), kApplyNewUncreatable, 0, kInMemoryFailed},
+      {"corrupt patch, writes would fail", "bad.patch", writesFail, kApplyBadHeader, 0, kInMemoryFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PatchFiles files = PatchFiles::ByPath(folder_.Join("old"), folder_.Join("new"), folder_.Join(c.patch));
+    files.openNew = [&c](int flags) {
+      if ((flags & O_PATH) != 0) {
+        errno = ENOENT;
+        return -1;
+      }
+      return c.create();
+    };
+    files.removeNew = [] { return true; };
+    int32_t detail = 99;
+    EXPECT_EQ(ApplyPatchFile(files, &detail), c.result);
+    EXPECT_EQ(detail, c.detail);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(ApplyPatchInMemory(files), c.memory);
+    (void)::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ApplyFailedLocally(c.result) == (c.memory == kInMemoryNewWriteFailed));
   }
   EXPECT_EQ(folder_.ReadFile("old"), "abc");
 }

@@ -1,9 +1,13 @@
 // The chain states on a recording host: what each state reads, writes, asks
 // for and hands over to, for the branches of the transition graph.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <random>
 
 #include "files/file_io.h"
 #include "files/json_util.h"
@@ -32,6 +36,68 @@ std::string GameGate(const std::string& cdn = "") {
   answer["DlcAddr"] = "https://cdn/";
   if (!cdn.empty()) answer["CDN"] = cdn;
   return JsonToText(answer);
+}
+
+// Caps the size of every file this process writes, as a full disk would
+// stop the writes (EFBIG in place of the signal), for the life of the object.
+class CappedFileSize {
+ public:
+  explicit CappedFileSize(rlim_t bytes) {
+    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit capped = previous_;
+    capped.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &capped);
+  }
+  ~CappedFileSize() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousHandler_);
+  }
+  CappedFileSize(const CappedFileSize&) = delete;
+  CappedFileSize& operator=(const CappedFileSize&) = delete;
+
+ private:
+  rlimit previous_{};
+  void (*previousHandler_)(int) = nullptr;
+};
+
+std::string RandomBytes(size_t length, uint32_t seed) {
+  std::mt19937 generator(seed);
+  std::string bytes(length, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(generator());
+  return bytes;
+}
+
+// The maps of an update that came as patches.
+struct PatchedUpdate {
+  const VersionMap& update;   // the new files
+  const VersionMap& patches;  // their patches
+  const VersionMap& local;    // the old files
+};
+
+// The start after an apply that kept its patches: the check, the download
+// (asking again for the `requests` patches still waiting, each answered as
+// done) and the apply install every new file without fetching one whole.
+void ExpectNextStartAppliesTheKeptPatches(const TempFolder& root, const std::function<void(FakeHost&)>& prepare,
+                                          const PatchedUpdate& maps, int requests) {
+  FakeHost next(root.path());
+  prepare(next);
+  next.state.Map(kLocalGameKey) = maps.local;
+  next.state.Map(kRemoteGameKey) = maps.update;
+  next.machine.SetState(std::make_unique<CheckVersionState>(next, kGameMode));
+  next.machine.Update();
+  next.state.Map(kGamePatchKey) = maps.patches;  // the patch list, as the server answers it
+  next.machine.SetState(std::make_unique<DownloadFilesState>(next, kGameMode));
+  ASSERT_EQ(next.fake().files.size(), static_cast<size_t>(requests));
+  for (const FileRequest& request : next.fake().files) {
+    EXPECT_NE(request.file.find(".patch"), std::string::npos) << request.file << " is fetched whole";
+    next.machine.DeliverFileDone(kTypeDownloadFiles, 0, request.path, "");
+  }
+  next.RunTicks(3);
+  EXPECT_EQ(next.currentType(), kTypeEnterGame);
+  for (const auto& [name, entry] : maps.update) {
+    EXPECT_EQ(Md5Hex(root.ReadFile("game/" + name)), entry.md5) << name;
+  }
 }
 
 class ChainTest : public ::testing::Test {
@@ -565,22 +631,62 @@ TEST_F(ChainTest, AnExitDuringThePatchesKeepsThemForTheNextStart) {
   }
   ASSERT_EQ(applied, 8);
 
-  FakeHost next(folder_.path());
-  prepare(next);
-  next.state.Map(kLocalGameKey) = local;
-  next.state.Map(kRemoteGameKey) = update;
-  next.machine.SetState(std::make_unique<CheckVersionState>(next, kGameMode));
-  next.machine.Update();
-  next.state.Map(kGamePatchKey) = patches;  // the patch list, as the server answers it
-  next.machine.SetState(std::make_unique<DownloadFilesState>(next, kGameMode));
-  ASSERT_EQ(next.fake().files.size(), static_cast<size_t>(kFiles - applied));
-  for (const FileRequest& request : next.fake().files) {
-    EXPECT_NE(request.file.find(".patch"), std::string::npos) << request.file << " is fetched whole";
-    next.machine.DeliverFileDone(kTypeDownloadFiles, 0, request.path, "");
+  ExpectNextStartAppliesTheKeptPatches(folder_, prepare, {update, patches, local}, kFiles - applied);
+}
+
+// A disk that fills while the new files are written is no refusal either:
+// the apply stops at the first file it cannot write with the write error,
+// every patch stays, and once there is room the next start applies them
+// without fetching anything whole. For both appliers.
+TEST_F(ChainTest, AFullDiskDuringThePatchesKeepsThemForTheNextStart) {
+  constexpr int kFiles = 4;
+  constexpr size_t kFileSize = 64 * 1024;
+  for (const int32_t patchOption : {1, 2}) {
+    SCOPED_TRACE(patchOption);
+    TempFolder root;
+    VersionMap update, patches, local;
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string name = "f" + std::to_string(i + 10) + ".bin";
+      const std::string oldBytes = RandomBytes(kFileSize, i);
+      std::string newBytes = oldBytes + "and more";
+      newBytes[kFileSize / 2] ^= 0x5a;
+      std::string patch, error;
+      ASSERT_TRUE(publish::CreatePatchBytes(oldBytes, newBytes, &patch, &error)) << error;
+      ASSERT_LT(patch.size(), kFileSize / 4);
+      root.WriteFile("game/" + name, oldBytes);
+      root.WriteFile("update/" + name + ".patch", patch);
+      update[name] = {Md5Hex(newBytes), static_cast<int32_t>(newBytes.size())};
+      patches[name] = {Md5Hex(patch), static_cast<int32_t>(patch.size())};
+      local[name] = {Md5Hex(oldBytes), static_cast<int32_t>(oldBytes.size())};
+    }
+    root.WriteFile("game/tmp_version_map.txt", R"({"version": {"md5": "1_0_1"}})");
+    auto prepare = [&](FakeHost& host) {
+      host.state.targetGameVersion = "1_0_1";
+      host.state.localGameVersion = "1_0_0";
+      host.state.patchOption = patchOption;
+      host.state.Map(kGamePatchKey) = patches;
+    };
+    {
+      FakeHost full(root.path());
+      prepare(full);
+      full.state.Map(kUpdateGameKey) = update;
+      {
+        const CappedFileSize capped(kFileSize / 2);  // the lists fit, no new file does
+        full.machine.SetState(std::make_unique<ApplyUpdateState>(full, kGameMode));
+        full.RunTicks(3);
+      }
+      ASSERT_EQ(full.currentType(), kTypeException);
+      EXPECT_EQ(full.machine.current()->errorText(), kWriteFailed);
+    }
+    EXPECT_FALSE(FileExists(root.Join("update/patch_refused.txt")));
+    for (const auto& [name, entry] : update) {
+      EXPECT_TRUE(FileExists(root.Join("update/" + name + ".patch"))) << name;
+      EXPECT_FALSE(FileExists(root.Join("update/" + name))) << "no partial output of " << name;
+      EXPECT_EQ(Md5Hex(root.ReadFile("game/" + name)), local[name].md5) << name;
+    }
+
+    ExpectNextStartAppliesTheKeptPatches(root, prepare, {update, patches, local}, kFiles);
   }
-  next.RunTicks(3);
-  EXPECT_EQ(next.currentType(), kTypeEnterGame);
-  for (const auto& [name, entry] : update) EXPECT_EQ(Md5Hex(Read("game/" + name)), entry.md5) << name;
 }
 
 // Game and launcher chains share the update folder: each keeps its own list
