@@ -175,7 +175,9 @@ TEST_F(DownloadFileTest, AFileLeftWithoutResumeFileIsCheckedOffTheRequestOrRepla
     EXPECT_EQ(outcomes_[0].code, kCodeOk);
     EXPECT_EQ(Local("p.bin"), bytes);
     EXPECT_EQ(server_.RequestsFor("p.bin").size() - requestsBefore, c.fetched ? 1u : 0u);
-    if (!c.fetched) EXPECT_EQ(downloader_.downloadedBytes(), 5000) << "the whole file counts as downloaded";
+    if (!c.fetched) {
+      EXPECT_EQ(downloader_.downloadedBytes(), 5000) << "the whole file counts as downloaded";
+    }
     EXPECT_FALSE(LocalExists("p.bin.cfg"));
     EXPECT_TRUE(PumpUntilIdle());
   }

@@ -117,7 +117,9 @@ TEST_F(DialogsTest, LongTextsWrapInsideTheirDialogs) {
     EXPECT_FALSE(ink.rows.front() || ink.rows.back()) << c.name;
     // Whatever follows the text starts below it.
     for (const char* below : {"detail", "option_vlist"}) {
-      if (kit::ui::Control* next = box->FindControl(below)) EXPECT_GE(next->pos().top, area.bottom) << c.name;
+      if (kit::ui::Control* next = box->FindControl(below)) {
+        EXPECT_GE(next->pos().top, area.bottom) << c.name;
+      }
     }
     InputSimulator(*box).Press(Key::kEscape);
     Drain();

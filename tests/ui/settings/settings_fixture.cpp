@@ -22,7 +22,9 @@ SettingsTest::SettingsTest() {
   // Without the archive, the source tree's skin (layouts and texts, no images).
   global_ = std::make_unique<kit::ui::GlobalManager>(host_, zrn::test::SourceDir());
   const std::string archive = BuiltArchive();
-  if (!archive.empty()) EXPECT_TRUE(global_->reader().OpenArchive(archive));
+  if (!archive.empty()) {
+    EXPECT_TRUE(global_->reader().OpenArchive(archive));
+  }
   EXPECT_TRUE(global_->Startup("resources/", "themes/default", "en"));
   auto owner = std::make_unique<OwnerWindow>(*global_);
   owner_ = owner.get();

@@ -102,7 +102,9 @@ TEST_F(ApplyPatchTest, BothAppliersAgreeOnEveryCase) {
     int32_t detail = 99;
     EXPECT_EQ(ApplyPatchFile(folder_.Join("old"), folder_.Join("new"), folder_.Join("p.patch"), &detail), c.result);
     EXPECT_EQ(detail, c.detail);
-    if (c.result == 0) EXPECT_EQ(folder_.ReadFile("new"), c.new_bytes);
+    if (c.result == 0) {
+      EXPECT_EQ(folder_.ReadFile("new"), c.new_bytes);
+    }
 
     ::testing::internal::CaptureStdout();
     const int32_t memory = ApplyPatchInMemory(folder_.Join("old"), folder_.Join("new2"), folder_.Join("p.patch"));

@@ -107,6 +107,18 @@ class ChainTest : public ::testing::Test {
   bool Exists(const std::string& relative) { return FileExists(folder_.Join(relative)); }
   FakeTransfers& net() { return host_.fake(); }
   void Start(std::unique_ptr<State> state) { host_.machine.SetState(std::move(state)); }
+  // Runs the game apply until the player quits at the `look`-th reading of the clock.
+  void ApplyUntilTheExitAt(int look) {
+    int looks = 0;
+    host_.onClock = [&looks, look] {
+      if (++looks == look) SetExitRequested(true);
+    };
+    Start(std::make_unique<ApplyUpdateState>(host_, kGameMode));
+    host_.RunTicks(3);
+    host_.machine.Clear();
+    SetExitRequested(false);
+    host_.onClock = nullptr;
+  }
 
   TempFolder folder_;
   FakeHost host_{folder_.path()};
@@ -558,14 +570,7 @@ TEST_F(ChainTest, AnInterruptedApplyDoesNotCountForAnotherGameFolder) {
   Write("game/tmp_version_map.txt", R"({"version": {"md5": "1_0_1"}})");
   host_.state.targetGameVersion = "1_0_1";
   host_.state.Map(kUpdateGameKey) = update;
-  int looks = 0;
-  host_.onClock = [&] {
-    if (++looks == 4) SetExitRequested(true);  // the player quits after the first files
-  };
-  Start(std::make_unique<ApplyUpdateState>(host_, kGameMode));
-  host_.RunTicks(3);
-  host_.machine.Clear();
-  SetExitRequested(false);
+  ApplyUntilTheExitAt(4);  // the player quits after the first files
   ApplyList list;
   ASSERT_TRUE(list.Read(folder_.Join("update/apply_list.txt")));
   ASSERT_FALSE(list.fileList.empty());
@@ -610,14 +615,7 @@ TEST_F(ChainTest, AnExitDuringThePatchesKeepsThemForTheNextStart) {
   };
   prepare(host_);
   host_.state.Map(kUpdateGameKey) = update;
-  int looks = 0;
-  host_.onClock = [&] {
-    if (++looks == 10) SetExitRequested(true);  // the player quits during the ninth patch
-  };
-  Start(std::make_unique<ApplyUpdateState>(host_, kGameMode));
-  host_.RunTicks(3);
-  host_.machine.Clear();
-  SetExitRequested(false);
+  ApplyUntilTheExitAt(10);  // the player quits during the ninth patch
   EXPECT_FALSE(Exists("update/patch_refused.txt"));
   int applied = 0;
   for (const auto& [name, entry] : update) {
