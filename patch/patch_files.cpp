@@ -39,12 +39,13 @@ PatchFiles PatchFiles::Below(const ConfinedFolder& old_folder, const std::string
 }
 
 UniqueFd CreateNewFile(const PatchFiles& files, const struct stat& old_info) {
-  const UniqueFd existing(files.openNew(O_PATH));
-  struct stat info {};
-  if (existing.valid() && ::fstat(existing.get(), &info) != 0) return UniqueFd();
-  if (existing.valid() && info.st_dev == old_info.st_dev && info.st_ino == old_info.st_ino) {
-    errno = EEXIST;
-    return UniqueFd();
+  if (const UniqueFd existing(files.openNew(O_PATH)); existing.valid()) {
+    struct stat info {};
+    if (::fstat(existing.get(), &info) != 0) return UniqueFd();
+    if (info.st_dev == old_info.st_dev && info.st_ino == old_info.st_ino) {
+      errno = EEXIST;
+      return UniqueFd();
+    }
   }
   if (!files.removeNew()) return UniqueFd();
   UniqueFd file(files.openNew(O_RDWR | O_CREAT | O_EXCL));
