@@ -34,6 +34,13 @@ std::string Finish(EVP_MD_CTX* context) {
   return ToHex(digest, length);
 }
 
+std::string DigestHex(const EVP_MD* kind, const std::string& bytes) {
+  DigestContext context(EVP_MD_CTX_new());
+  EVP_DigestInit_ex(context.get(), kind, nullptr);
+  EVP_DigestUpdate(context.get(), bytes.data(), bytes.size());
+  return Finish(context.get());
+}
+
 }  // namespace
 
 bool FileMd5(const std::string& path, std::string* digest, int64_t* size) {
@@ -77,11 +84,8 @@ bool FileMd5Equals(const std::string& path, const std::string& expected, std::st
   return !digest.empty() && digest == expected;
 }
 
-std::string Md5Hex(const std::string& bytes) {
-  DigestContext context(EVP_MD_CTX_new());
-  EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr);
-  EVP_DigestUpdate(context.get(), bytes.data(), bytes.size());
-  return Finish(context.get());
-}
+std::string Md5Hex(const std::string& bytes) { return DigestHex(EVP_md5(), bytes); }
+
+std::string Sha256Hex(const std::string& bytes) { return DigestHex(EVP_sha256(), bytes); }
 
 }  // namespace zrn

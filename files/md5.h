@@ -1,4 +1,5 @@
-// MD5 digests of files (OpenSSL EVP), as 32 lower-case hex digits.
+// MD5 digests of files (OpenSSL EVP), as 32 lower-case hex digits, and the
+// SHA-256 of bytes in memory as 64.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,8 @@ namespace zrn {
 [[nodiscard]] bool FileMd5Equals(const std::string& path, const std::string& expected,
                                  std::string* actual = nullptr, int64_t* size = nullptr);
 
-// Digest of bytes in memory.
+// Digests of bytes in memory.
 [[nodiscard]] std::string Md5Hex(const std::string& bytes);
+[[nodiscard]] std::string Sha256Hex(const std::string& bytes);
 
 }  // namespace zrn

@@ -28,11 +28,12 @@ std::vector<std::string> StillWaiting(const std::string& listPath, const std::st
   return waiting;
 }
 
-// `name` lies below both folders with no link on the way: refused up front
-// with its name, before anything is read or written.
-bool BothConfined(const std::string& staged, const std::string& target, const std::string& name) {
+// `stagedName` lies below the update folder and `name` below the target with
+// no link on the way: refused up front, before anything is read or written.
+bool BothConfined(const std::string& update, const std::string& stagedName, const std::string& target,
+                  const std::string& name) {
   std::string unused;
-  return ConfinedJoin(staged, name, &unused) && ConfinedJoin(target, name, &unused);
+  return ConfinedJoin(update, stagedName, &unused) && ConfinedJoin(target, name, &unused);
 }
 
 void AddOnce(std::vector<std::string>* names, const std::string& name) {
@@ -55,6 +56,7 @@ void ApplyUpdateState::Enter(State* /*previous*/) {
   SetExitRequested(false);
   unwritable_.clear();
   staged_.emplace(data().folders.update);
+  staging_ = StagingNames::For(mode_, data());
   target_.emplace(gameMode() ? data().gamePath : data().folders.work);
   if (!ReadJsonStringList(files_.refusedPath, &refused_)) refused_.clear();
   fetchedWhole_.insert(refused_.begin(), refused_.end());
@@ -132,7 +134,7 @@ void ApplyUpdateState::RunGameSlice() {
   applyList_.Write(JoinPath(data().folders.update, kApplyListFile));
   if (usePatches) {
     for (const std::string& name : applyList_.fileList) {
-      if (CameAsPatch(name, true)) staged_->Remove(name + kPatchSuffix);
+      if (CameAsPatch(name, true)) staged_->Remove(staging_.Patch(name));
     }
   }
   if (!unwritable_.empty()) {
@@ -145,7 +147,8 @@ void ApplyUpdateState::RunGameSlice() {
 std::string ApplyUpdateState::ApplyGameFile(const std::string& name, bool usePatches) {
   // Installed through the folders' descriptors: a folder swapped for a link
   // after this check cannot redirect the file out of the game.
-  if (!BothConfined(data().folders.update, data().gamePath, name) || !target_->CreateFoldersFor(name)) {
+  const std::string staged = staging_.Whole(name);
+  if (!BothConfined(data().folders.update, staged, data().gamePath, name) || !target_->CreateFoldersFor(name)) {
     return name;
   }
   int32_t code = 0;
@@ -153,14 +156,15 @@ std::string ApplyUpdateState::ApplyGameFile(const std::string& name, bool usePat
     code = ApplyPatchChecked(name, *target_, name);
     if (code != 0 && code != kAlreadyInPlace) return FailureEntry(name, code);
   }
-  if (code != kAlreadyInPlace && !target_->MoveFrom(*staged_, name, name)) return name;
+  if (code != kAlreadyInPlace && !target_->MoveFrom(*staged_, staged, name)) return name;
   if (name == kUnityResources && !target_->CopyFrom(*target_, name, kUnityResourcesSpaced)) return name;
   return {};
 }
 
 int32_t ApplyUpdateState::ApplyPatchChecked(const std::string& name, const ConfinedFolder& oldFolder,
                                             const std::string& oldName) {
-  const PatchFiles files = PatchFiles::Below(oldFolder, oldName, *staged_, name, name + kPatchSuffix);
+  const std::string staged = staging_.Whole(name);
+  const PatchFiles files = PatchFiles::Below(oldFolder, oldName, *staged_, staged, staging_.Patch(name));
   int32_t code = 0;
   bool failedLocally = false;
   if (data().patchOption == 1) {
@@ -176,24 +180,24 @@ int32_t ApplyUpdateState::ApplyPatchChecked(const std::string& name, const Confi
   // A patch that does not yield the server's file must never be installed.
   const VersionMap& update = data().Map(files_.updateKey);
   auto expected = update.find(name);
-  if (code == 0 && (expected == update.end() || !staged_->HoldsMd5(name, expected->second.md5))) {
+  if (code == 0 && (expected == update.end() || !staged_->HoldsMd5(staged, expected->second.md5))) {
     code = kPatchedMd5Code;
   }
   if (code != 0 && ExitRequested()) {
     // Cut off, not refused: the patch and the old file stay for the next start.
-    staged_->Remove(name);
+    staged_->Remove(staged);
     return kPatchInterruptedCode;
   }
   if (code != 0 && failedLocally) {
     // Out of room (or memory) here, not refused either: the same patch
     // applies once there is space.
-    staged_->Remove(name);
-    unwritable_ = JoinPath(data().folders.update, name);
+    staged_->Remove(staged);
+    unwritable_ = JoinPath(data().folders.update, staged);
     return kPatchWriteFailedCode;
   }
   if (code != 0) {
-    staged_->Remove(name);
-    staged_->Remove(name + kPatchSuffix);
+    staged_->Remove(staged);
+    staged_->Remove(staging_.Patch(name));
     // An apply cut off mid-slice (crash, power loss) installed files that its
     // list, written per slice, does not name yet; their patches come again.
     if (expected != update.end() && oldFolder.HoldsMd5(oldName, expected->second.md5)) return kAlreadyInPlace;
@@ -263,7 +267,7 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
   std::string errors;
   std::vector<std::string> appliedPatches;
   for (const auto& [name, entry] : d.Map(files_.updateKey)) {
-    if (!BothConfined(d.folders.update, d.folders.work, name) || !target_->CreateFoldersFor(name)) {
+    if (!BothConfined(d.folders.update, name, d.folders.work, name) || !target_->CreateFoldersFor(name)) {
       errors += " " + name;
       continue;
     }

@@ -16,6 +16,7 @@
 #include "files/confined_folder.h"
 #include "states/apply_list.h"
 #include "states/mode_files.h"
+#include "states/staging_names.h"
 #include "states/state.h"
 
 namespace zrn::states {
@@ -36,8 +37,6 @@ class ApplyUpdateState : public State {
 
  private:
   static constexpr int32_t kAlreadyInPlace = 1;
-  // The waiting executable while a patch builds on it.
-  static constexpr char kWaitingSuffix[] = ".waiting";
 
   void StartGameApply();
   void RunGameSlice();
@@ -78,6 +77,8 @@ class ApplyUpdateState : public State {
   // apply is installed below these descriptors.
   std::optional<ConfinedFolder> staged_;
   std::optional<ConfinedFolder> target_;
+  // Where each file of this apply waits in the update folder.
+  StagingNames staging_;
 };
 
 }  // namespace zrn::states

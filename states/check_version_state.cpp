@@ -27,10 +27,8 @@ void CheckVersionState::Enter(State* /*previous*/) {
 }
 
 std::string CheckVersionState::MapError() {
-  // A server name that leaves its folder must never reach the disk, and a
-  // game map must not stage files the launcher takes as its own.
+  // A server name that leaves its folder must never reach the disk.
   std::string name = FirstUnsafeName(data().Map(files_.updateKey));
-  if (name.empty() && gameMode()) name = FirstReservedName(data().Map(files_.remoteKey));
   if (!name.empty()) return kUnsafeName + PrintableName(name);
   // An entry without an MD5 could never be verified.
   name = FirstEntryWithoutMd5(data().Map(files_.remoteKey));
@@ -45,6 +43,8 @@ void CheckVersionState::Update() {
     return;
   }
   if (gameMode()) {
+    // The launcher's executable is its own: a game release never installs one.
+    data().Map(files_.updateKey).erase(kLauncherExe);
     SkipAppliedFiles();
   } else {
     DropRemovedSkin();

@@ -9,6 +9,7 @@
 #include "states/gate_answer.h"
 #include "states/pre_download_reuse.h"
 #include "states/request_patch_state.h"
+#include "states/staging_names.h"
 #include "transfer/transfer_names.h"
 
 namespace zrn::states {
@@ -67,7 +68,8 @@ bool DownloadFilesState::Fetch(const std::string& name, const VersionEntry& entr
   const VersionEntry* found = nullptr;
   const bool asPatch = AsPatch(name, entry, &found);
   const VersionEntry& expected = *found;
-  const std::string localName = asPatch ? name + kPatchSuffix : name;
+  const StagingNames staging = StagingNames::For(mode_, data());
+  const std::string localName = asPatch ? staging.Patch(name) : staging.Whole(name);
   // Refused before anything is fetched: a name that leaves the folder or meets a link.
   if (std::string checked; !ConfinedJoin(data().folders.update, localName, &checked)) return false;
   const DownloadTarget target{data().folders.update, localName};

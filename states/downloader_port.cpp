@@ -4,9 +4,15 @@
 
 namespace zrn::states {
 
-void DownloaderPort::UseGateMirrors() { downloader_.SetMirrors(downloader_.gateAddresses()); }
+void DownloaderPort::UseGateMirrors() {
+  downloader_.SetMirrors(downloader_.gateAddresses());
+  mirrorsLostPlainHttp_ = downloader_.gateLostPlainHttp();
+}
 
-void DownloaderPort::UseDownloadMirrors() { downloader_.SetMirrors(downloader_.downloadAddresses()); }
+void DownloaderPort::UseDownloadMirrors() {
+  downloader_.SetMirrors(downloader_.downloadAddresses());
+  mirrorsLostPlainHttp_ = downloader_.downloadLostPlainHttp();
+}
 
 void DownloaderPort::SetDownloadAddresses(const std::vector<std::string>& addresses) {
   downloader_.SetDownloadAddresses(addresses);

@@ -24,6 +24,9 @@ class DownloaderPort : public TransferPort {
   void UseDownloadMirrors() override;
   void SetDownloadAddresses(const std::vector<std::string>& addresses) override;
   [[nodiscard]] std::vector<std::string> downloadAddresses() const override;
+  [[nodiscard]] bool MirrorsLostToPlainHttp() const override {
+    return mirrorsLostPlainHttp_ && downloader_.mirrors().empty();
+  }
   void DownloadMemory(const std::string& path, int32_t tag) override;
   void DownloadFile(const std::string& path, const DownloadTarget& target, const std::string& md5, int64_t size,
                     int32_t tag) override;
@@ -47,6 +50,7 @@ class DownloaderPort : public TransferPort {
   Downloader& downloader_;
   StateMachine& machine_;
   const SignatureVerifier& verifier_;
+  bool mirrorsLostPlainHttp_ = false;
 };
 
 }  // namespace zrn::states

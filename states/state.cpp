@@ -11,7 +11,8 @@ void State::ShowError(const std::string& noButton, const std::string& yesButton,
   host_.SendLauncherEvent(detail, "", "", kEventException, "", true);
   DialogRequest request;
   request.title = kStrErrorNotice;
-  request.content = host_.Text(kStrErrorUpdate);
+  // Servers the settings rule out are named as the cause, not as an error to retry.
+  request.content = host_.Text(transfers().MirrorsLostToPlainHttp() ? kStrErrorPlainHttp : kStrErrorUpdate);
   request.detail = detail;
   request.withDetail = true;
   request.noButton = noButton;

@@ -101,11 +101,19 @@ inline constexpr char kUnityResourcesSpaced[] = "ZERATHYN_Data/Resources/unity d
 inline constexpr char kCefPrefix[] = "cef";
 inline constexpr char kFontSuffix[] = ".ttf";
 inline constexpr char kCefFolder[] = "cef";
-// Names in the update folder that belong to the launcher: a game map listing
-// one would stage a file there that the launcher takes as its own.
-inline constexpr const char* kReservedUpdateNames[] = {kLauncherExe, kCefUpdateFile, kFontUpdateFile,
-                                                       kApplyListFile, kPatchRefusedFile,
-                                                       kLauncherPatchRefusedFile};
+// The launcher's copies of its skin and icon, read from the update folder.
+inline constexpr char kSkinCopyFile[] = "tmp_resources.zip";
+inline constexpr char kIconCopyFile[] = "launcher_icon.png";
+// An executable update that waits for the replace run while a patch builds on it.
+inline constexpr char kWaitingSuffix[] = ".waiting";
+// Where game entries wait whose own name the update folder cannot hold.
+inline constexpr char kRelocatedFolder[] = "relocated_entries";
+// Top-level names of the update folder that belong to the launcher (besides
+// its browser files "cef..." and fonts "*.ttf").
+inline constexpr const char* kLauncherUpdateFiles[] = {
+    kLauncherExe,      kResourcesZip,    kSkinCopyFile,     kIconCopyFile,         kApplyListFile,
+    kCefUpdateFile,    kFontUpdateFile,  kPatchRefusedFile, kLauncherPatchRefusedFile,
+    kPreDownloadSubfolder, kRelocatedFolder};
 // Hashed, in this order, when the launcher's map is missing (then "cef/...").
 inline constexpr const char* kLauncherHashedFiles[] = {
     "resources.zip", "SourceHanSansCNRegular.ttf", "SourceHanSansCNBold.ttf", "Quadrat-Serial-Regular.ttf",
@@ -182,6 +190,7 @@ inline constexpr char kPreDlcWriteFailed[] = "PreDlc write failed:";
 // String ids.
 inline constexpr char kStrErrorNotice[] = "STRING_ERROR_NOTICE";
 inline constexpr char kStrErrorUpdate[] = "STRING_ERROR_UPDATE";
+inline constexpr char kStrErrorPlainHttp[] = "STRING_ERROR_PLAIN_HTTP";
 inline constexpr char kStrCancel[] = "STRING_CANCEL";
 inline constexpr char kStrRetry[] = "STRING_ERROR_RETRY";
 inline constexpr char kStrConfirm[] = "STRING_CONFIRM";

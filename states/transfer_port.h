@@ -21,6 +21,9 @@ class TransferPort {
   virtual void UseDownloadMirrors() = 0;
   virtual void SetDownloadAddresses(const std::vector<std::string>& addresses) = 0;
   [[nodiscard]] virtual std::vector<std::string> downloadAddresses() const = 0;
+  // Whether the mirrors in use are none because every address of their list
+  // was plain http, which the settings do not allow.
+  [[nodiscard]] virtual bool MirrorsLostToPlainHttp() const = 0;
 
   // Fetches `path` (an address path: file names in it already encoded with
   // EncodeNamePath) from the mirrors into memory; the answer reaches the

@@ -13,18 +13,6 @@ namespace zrn::states {
 
 namespace {
 
-bool EndsWith(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-bool IsReservedName(const std::string& name) {
-  for (const char* reserved : kReservedUpdateNames) {
-    if (name == reserved) return true;
-  }
-  const std::string preDownload = kPreDownloadSubfolder;
-  return name == preDownload || name.rfind(preDownload + "/", 0) == 0 || EndsWith(name, kResumeSuffix);
-}
-
 // One entry value; false for a value the format does not allow.
 bool ReadEntry(const Json::Value& value, VersionEntry* entry) {
   if (!value.isObject()) return false;
@@ -137,13 +125,6 @@ std::string FirstUnsafeName(const VersionMap& map) {
     if (name == kVersionEntry) continue;
     // A "\" would become a separator on the way to the disk.
     if (name.find('\\') != std::string::npos || !IsConfinedRelativePath(name)) return name;
-  }
-  return {};
-}
-
-std::string FirstReservedName(const VersionMap& map) {
-  for (const auto& [name, entry] : map) {
-    if (IsReservedName(name)) return name;
   }
   return {};
 }

@@ -58,12 +58,6 @@ void ReadPatchList(const std::string& text, const VersionMap& files, VersionMap*
 // relative path; empty when every name is safe to join to a folder.
 [[nodiscard]] std::string FirstUnsafeName(const VersionMap& map);
 
-// The first name of a game map that would land on one of the launcher's own
-// files in the shared update folder (the waiting executable, the step and
-// apply lists, the refusal lists, the pre-download folder, resume files);
-// empty when there is none.
-[[nodiscard]] std::string FirstReservedName(const VersionMap& map);
-
 // The first file entry whose MD5 is empty or whose size is negative: nothing
 // could prove such a file; empty when there is none.
 [[nodiscard]] std::string FirstEntryWithoutMd5(const VersionMap& map);

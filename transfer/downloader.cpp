@@ -32,7 +32,8 @@ void Downloader::Initialize(const DownloaderConfig& config) {
 
   attributionAddress_ = config.attributionUrl.empty() ? AttributionUrl() : config.attributionUrl;
   trackAddress_ = config.trackUrl.empty() ? DefaultTrackUrl() : config.trackUrl;
-  gateAddresses_ = PermittedAddresses(config.gateUrls.empty() ? DefaultGateUrls() : config.gateUrls);
+  gateAddresses_ =
+      PermittedAddresses(config.gateUrls.empty() ? DefaultGateUrls() : config.gateUrls, &gateLostPlainHttp_);
   requests_.SetAttributionAddress(attributionAddress_);
   for (const std::string* address : {&trackAddress_, &attributionAddress_}) {
     if (!tls_.Permits(*address)) trace_.Write(std::string(kMsgPlainHttpSkipped) + " " + *address);
@@ -74,13 +75,16 @@ bool Downloader::DownloadMemory(const std::string& path, const std::string& body
   return requests_.Fetch(mirrors_, path, body, callback, id, kind);
 }
 
-std::vector<std::string> Downloader::PermittedAddresses(std::vector<std::string> addresses) const {
+std::vector<std::string> Downloader::PermittedAddresses(std::vector<std::string> addresses,
+                                                        bool* lostPlainHttp) const {
   std::vector<std::string> permitted;
+  *lostPlainHttp = false;
   for (std::string& address : addresses) {
     if (tls_.Permits(address)) {
       permitted.push_back(std::move(address));
     } else {
       trace_.Write(std::string(kMsgPlainHttpSkipped) + " " + CutErrorDetail(address));
+      *lostPlainHttp = true;
     }
   }
   return permitted;

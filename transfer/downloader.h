@@ -117,8 +117,11 @@ class Downloader {
   [[nodiscard]] const std::vector<std::string>& downloadAddresses() const { return downloadAddresses_; }
   // Plain http addresses are skipped (and logged) unless allowed.
   void SetDownloadAddresses(std::vector<std::string> addresses) {
-    downloadAddresses_ = PermittedAddresses(std::move(addresses));
+    downloadAddresses_ = PermittedAddresses(std::move(addresses), &downloadLostPlainHttp_);
   }
+  // Whether plain http addresses were skipped from the gate or download list.
+  [[nodiscard]] bool gateLostPlainHttp() const { return gateLostPlainHttp_; }
+  [[nodiscard]] bool downloadLostPlainHttp() const { return downloadLostPlainHttp_; }
   [[nodiscard]] const std::vector<std::string>& mirrors() const { return mirrors_; }
   void SetMirrors(std::vector<std::string> mirrors) { mirrors_ = std::move(mirrors); }
   [[nodiscard]] const std::string& trackAddress() const { return trackAddress_; }
@@ -150,12 +153,16 @@ class Downloader {
   [[nodiscard]] uint32_t now() const { return files_.now(); }
 
  private:
-  // The addresses that may be fetched; each skipped one is logged.
-  [[nodiscard]] std::vector<std::string> PermittedAddresses(std::vector<std::string> addresses) const;
+  // The addresses that may be fetched; each skipped one is logged, and
+  // `lostPlainHttp` tells whether there was one.
+  [[nodiscard]] std::vector<std::string> PermittedAddresses(std::vector<std::string> addresses,
+                                                            bool* lostPlainHttp) const;
 
   std::atomic<bool> running_{true};
   std::vector<std::string> gateAddresses_;
   std::vector<std::string> downloadAddresses_;
+  bool gateLostPlainHttp_ = false;
+  bool downloadLostPlainHttp_ = false;
   std::vector<std::string> mirrors_;
   TraceLog trace_;
   std::string trackAddress_;

@@ -11,18 +11,13 @@
 #include "kit/ui/ui_constants.h"
 #include "platform/executable_path.h"
 #include "states/mode_files.h"
+#include "states/state_names.h"
 #include "transfer/downloader.h"
 #include "ui/pre_download_tab_panel.h"
 #include "ui/setting_form.h"
 #include "ui/ui_names.h"
 
 namespace zrn::ui {
-
-namespace {
-
-constexpr char kIconCopy[] = "launcher_icon.png";
-
-}  // namespace
 
 LauncherUi::LauncherUi(std::string_view embeddedSkin, const std::string& browserDataFolder)
     : embeddedSkin_(embeddedSkin),
@@ -94,7 +89,7 @@ void LauncherUi::Create(LauncherContext& context, int64_t handle, std::function<
 std::string LauncherUi::WriteIcon(LauncherContext& context) {
   std::optional<std::string> png = global_->ReadThemeFile(kAppIconFile);
   const std::string folder = context.data().folders.update;
-  const std::string path = JoinPath(folder, kIconCopy);
+  const std::string path = JoinPath(folder, states::kIconCopyFile);
   if (!png || !CreateFolders(folder) || !WriteWholeFile(path, *png)) return "";
   return path;
 }

@@ -9,6 +9,7 @@
 #include "kit/ui/global_manager.h"
 #include "kit/ui/ui_constants.h"
 #include "states/mode_files.h"
+#include "states/state_names.h"
 
 namespace zrn::ui {
 
@@ -17,7 +18,6 @@ namespace {
 constexpr char kResourceRoot[] = "resources/";
 constexpr char kTheme[] = "themes/default";
 constexpr char kThemeFolder[] = "resources/themes/default/";
-constexpr char kSkinCopy[] = "tmp_resources.zip";
 
 }  // namespace
 
@@ -29,7 +29,7 @@ bool SkinResources::LoadSkinResources() {
   const std::string zip = JoinPath(root_, kit::ui::kSkinArchiveName);
   if (FileExists(zip)) {
     // A copy keeps "resources.zip" free for an update to replace.
-    const std::string copy = JoinPath(context_.data().folders.update, kSkinCopy);
+    const std::string copy = JoinPath(context_.data().folders.update, states::kSkinCopyFile);
     if (CreateFolders(context_.data().folders.update) && CopyFileReplacing(zip, copy) &&
         global_.reader().OpenArchive(copy)) {
       // A skin without some window's layout (or image) takes the built-in one's.

@@ -194,6 +194,7 @@ int Verify(const CommandLine& line, const Io& io) {
     return Failed(io, problem);
   }
   for (const std::string& entry : report.problems) io.err << entry << "\n";
+  for (const std::string& entry : report.warnings) io.err << "warning: " << entry << "\n";
   io.out << "checked " << report.files << " files" << (signatures != nullptr ? ", " : " and ") << report.patches
          << " patches";
   if (signatures != nullptr) io.out << " and " << report.signatures << " signatures";

@@ -60,6 +60,9 @@ bool ScanFiles(const ReleaseRequest& request, PublishedMap* map, std::vector<std
       *error = path + ": the file name cannot be published";
       return false;
     }
+    if (const std::string reason = UninstalledReason(request.kind, name); !reason.empty()) {
+      notes->push_back("warning: " + name + ": " + reason);
+    }
     MapEntry entry;
     if (!FileMd5(path, &entry.md5, &entry.size)) {
       *error = path + ": cannot be read";

@@ -128,6 +128,9 @@ bool ReleaseVerifier::Verify(const std::string& root, ReleaseKind kind, const st
       report->problems.push_back(folder + ": entry \"" + name + "\" leaves the release folder");
       continue;
     }
+    if (const std::string reason = UninstalledReason(kind, name); !reason.empty()) {
+      report->warnings.push_back(folder + ": entry \"" + name + "\": " + reason);
+    }
     CheckFile(folder + "/" + name, entry, report);
   }
   std::vector<std::string> old_versions;

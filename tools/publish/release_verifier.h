@@ -22,6 +22,7 @@ struct VerifyReport {
   int patches = 0;
   int signatures = 0;  // documents whose signature was checked
   std::vector<std::string> problems;  // "<path>: <what is wrong>"
+  std::vector<std::string> warnings;  // files launchers will not install, and why
 };
 
 class ReleaseVerifier {

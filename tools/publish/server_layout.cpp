@@ -57,4 +57,11 @@ bool IsConfinedName(const std::string& name) {
   return name.find('\\') == std::string::npos && IsConfinedRelativePath(name);
 }
 
+std::string UninstalledReason(ReleaseKind kind, const std::string& name) {
+  if (kind == ReleaseKind::kGame && name == "launcher.exe") {
+    return "launchers never install a game release's launcher.exe";
+  }
+  return {};
+}
+
 }  // namespace zrn::publish

@@ -46,4 +46,8 @@ enum class ReleaseKind { kGame, kLauncher };
 // player's disk: IsConfinedRelativePath, and no "\".
 [[nodiscard]] bool IsConfinedName(const std::string& name);
 
+// Why launchers leave the file `name` of a release uninstalled (a game
+// release's "launcher.exe" belongs to the launcher); empty when they install it.
+[[nodiscard]] std::string UninstalledReason(ReleaseKind kind, const std::string& name);
+
 }  // namespace zrn::publish

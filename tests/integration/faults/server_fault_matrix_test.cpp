@@ -92,6 +92,8 @@ struct Row {
   bool installs;              // the game check recovers and installs the release
   const char* errorText;      // otherwise: the start of the exception state's error text
   std::function<void(Servers&)> verify;  // extra checks of the row (may be empty)
+  bool allowPlainHttp = true;            // some rows serve from the plain http fault server
+  const char* notice = states::kStrErrorUpdate;  // the error box's text when the check fails
 };
 
 std::string FaultBase(Servers& s) { return s.faulty.BaseUrl(); }
@@ -200,6 +202,10 @@ const std::vector<Row>& Rows() {
                                               .body = "<html><body>Maintenance</body></html>"}));
        },
        FaultThenGood, [](Servers& s) { return FaultBase(s) + "gate/"; }, false, "Request Failed:200", {}},
+      {"content servers on plain http, which the settings do not allow", {}, FaultOnly, GoodGate, false,
+       "Request Failed:DownloadMemory URL is empty",
+       [](Servers& s) { EXPECT_EQ(RequestsOf(s.faulty, "game/1_0_0/version_map.txt"), 0u); }, false,
+       states::kStrErrorPlainHttp},
   };
   return rows;
 }
@@ -292,7 +298,7 @@ void ServerFaultMatrix::RunRow(const Row& row, int index) {
   Json::Value settings(Json::objectValue);
   settings["GateURLs"].append(row.gateBase(servers));
   settings["CaFile"] = good_->caFile();
-  settings["AllowPlainHttp"] = true;  // some rows serve from the plain http fault server
+  settings["AllowPlainHttp"] = row.allowPlainHttp;
   ASSERT_TRUE(WriteWholeFile(servers.folder + "/save/setting.json", JsonToText(settings)));
   Json::Value env(Json::objectValue);
   env["gamePath"] = game;
@@ -312,7 +318,7 @@ void ServerFaultMatrix::RunRow(const Row& row, int index) {
   } else {
     EXPECT_EQ(end, states::kTypeException);
     EXPECT_EQ(launcher.ErrorText().rfind(row.errorText, 0), 0u) << launcher.ErrorText();
-    EXPECT_EQ(launcher.Dialogs(), std::vector<std::string>{states::kStrErrorUpdate});
+    EXPECT_EQ(launcher.Dialogs(), std::vector<std::string>{row.notice});
     EXPECT_FALSE(FileExists(game + "/version_map.txt"));
   }
   // Nothing in the game folder differs from the release.

@@ -18,6 +18,7 @@
 #include "tests/support/temp_folder.h"
 #include "tools/publish/gate_writer.h"
 #include "tools/publish/release_publisher.h"
+#include "tools/publish/release_verifier.h"
 
 namespace zrn::test {
 namespace {
@@ -164,6 +165,51 @@ TEST_F(StateChainTest, InstallsAndPatchesNamesWithSpacesLettersAndReservedCharac
             1u);
   EXPECT_EQ(Requests("\"/game/1_0_1/ZERATHYN_Data/100%25%20%231%20a%2Bb%26c%3Bd%3De%3Ff%20%5Bg%5D%20%27h%27.dat\""),
             1u);
+}
+
+// A release named like real games: config files ending in ".cfg" (also one
+// beside a file of the same name), the launcher's working-file names below
+// and at the top, and a "launcher.exe" the game never gets.
+TEST_F(StateChainTest, ReleasesNamedLikeTheLaunchersWorkingFilesInstallAndUpdate) {
+  std::map<std::string, std::string> first = {{"ZERATHYN.exe", SeededBytes(20000, 1)},
+                                              {"launcher.exe", "a game's own launcher"},
+                                              {"data/settings.cfg", "fov=90"},
+                                              {"x", SeededBytes(60000, 5)},
+                                              {"x.cfg", "x settings"},
+                                              {"apply_list.txt", "the game's list"},
+                                              {"ZERATHYN_Data/apply_list.txt", "the data's list"}};
+  PublishRelease(ReleaseKind::kGame, "1_0_0", first);
+  publish::VerifyReport report;
+  std::string error;
+  ASSERT_TRUE(publish::ReleaseVerifier::Verify(served_.path(), ReleaseKind::kGame, "1_0_0", nullptr, &report, &error));
+  EXPECT_TRUE(report.problems.empty());
+  ASSERT_EQ(report.warnings.size(), 1u);
+  EXPECT_NE(report.warnings[0].find("launcher.exe"), std::string::npos);
+  WriteGate("1_0_0");
+  StartLauncher();
+  ASSERT_EQ(launcher_.WaitForChainEnd(), states::kTypeEnterGame);
+  ASSERT_EQ(launcher_.CheckGameAndWait(), states::kTypeEnterGame) << launcher_.ErrorText();
+  for (const auto& [name, bytes] : first) {
+    if (name != "launcher.exe") EXPECT_EQ(GameFile(name), bytes) << name;
+  }
+  EXPECT_FALSE(FileExists(game_ + "/launcher.exe"));
+  EXPECT_FALSE(FileExists(home_.Join("launcher/launcher.exe")));
+  EXPECT_FALSE(FileExists(home_.Join("launcher/update/apply_list.txt")));
+
+  // launcher.exe changes, x changes as a patch beside its unchanged x.cfg.
+  auto second = first;
+  second["launcher.exe"] = "a newer launcher";
+  for (size_t i = 0; i < second["x"].size(); i += 3000) second["x"][i] = 'X';
+  second["data/settings.cfg"] = "fov=100";
+  PublishRelease(ReleaseKind::kGame, "1_0_1", second, {"1_0_0"});
+  WriteGate("1_0_1");
+  ASSERT_EQ(launcher_.CheckGameAndWait(), states::kTypeEnterGame) << launcher_.ErrorText();
+  for (const auto& [name, bytes] : second) {
+    if (name != "launcher.exe") EXPECT_EQ(GameFile(name), bytes) << name;
+  }
+  EXPECT_FALSE(FileExists(game_ + "/launcher.exe"));
+  EXPECT_EQ(Requests("\"/game/1_0_1/patchs/1_0_0/x.patch\""), 1u);
+  EXPECT_EQ(GameFile("version_map.txt"), PublishedMap("1_0_1"));
 }
 
 TEST_F(StateChainTest, RepairFetchesOnlyTheDamagedFile) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <set>
 
 #include "files/file_io.h"
 #include "files/json_util.h"
@@ -304,22 +305,41 @@ TEST_F(ChainTest, AnUnsafeNameIsShownWithItsControlBytesSpelledOut) {
   EXPECT_EQ(host_.machine.current()->errorText(), "Unsafe file name:a\\x0ab\\x1b[2J\\x00c");
 }
 
-// The update folder is shared with the launcher's own update: a game map must
-// not stage a file the launcher or the replace run would take as its own.
-TEST_F(ChainTest, GameMapsNamingTheLaunchersOwnFilesAreRefusedAndTheWaitingLauncherStays) {
+// The update folder is shared with the launcher's own update and holds a
+// resume file beside each download: a game release that names those places
+// installs all the same, each file staged where nothing else of the
+// launcher's lies, and the launcher's own files stay as they are.
+TEST_F(ChainTest, GameFilesNamedLikeTheLaunchersOwnInstallBesideThemAndTheLauncherExeIsSkipped) {
   Write("update/launcher.exe", "waiting launcher");
-  for (const std::string name : {"launcher.exe", "cef_update.txt", "font_update.txt", "apply_list.txt",
-                                 "patch_refused.txt", "predownload", "predownload/1_0_1/abc", "data/big.bin.cfg"}) {
-    FakeHost host(folder_.path());
-    host.state.Map(kLocalGameKey) = {{"a.bin", {"old", 1}}, {name, {"same", 1}}};
-    host.state.Map(kRemoteGameKey) = {{"a.bin", {"new", 1}}, {name, {"same", 1}}};
-    host.machine.SetState(std::make_unique<CheckVersionState>(host, kGameMode));
-    host.machine.Update();
-    ASSERT_EQ(host.currentType(), kTypeException) << name;
-    EXPECT_EQ(host.machine.current()->errorText(), "Unsafe file name:" + name);
-    EXPECT_TRUE(host.fake().files.empty()) << name;
+  Write("update/cef_update.txt", "[\"cef/a.pak\"]");
+  const std::vector<std::string> names = {"launcher.exe", "cef_update.txt", "font_update.txt", "apply_list.txt",
+                                          "patch_refused.txt", "predownload/1_0_1/abc", "x", "x.cfg",
+                                          "data/settings.cfg", "ZERATHYN_Data/apply_list.txt"};
+  VersionMap remote;
+  for (const std::string& name : names) remote[name] = {Md5Hex("new " + name), 4 + static_cast<int64_t>(name.size())};
+  host_.state.targetGameVersion = "1_0_1";
+  host_.state.patchOption = 0;
+  host_.state.Map(kRemoteGameKey) = remote;
+  Start(std::make_unique<CheckVersionState>(host_, kGameMode));
+  host_.machine.Update();
+  ASSERT_EQ(host_.currentType(), kTypeDownloadFiles);
+  ASSERT_EQ(net().files.size(), names.size() - 1) << "launcher.exe is not fetched for the game";
+  std::set<std::string> staged;
+  for (const FileRequest& request : net().files) {
+    EXPECT_TRUE(staged.insert(request.file).second) << request.file;
+    Write(request.file.substr(folder_.path().size() + 1), "new " + request.path);
+    host_.machine.DeliverFileDone(kTypeDownloadFiles, 0, request.path, "");
   }
+  for (const std::string& file : staged) EXPECT_EQ(staged.count(file + ".cfg"), 0u) << file << " meets a resume file";
+  Write("game/tmp_version_map.txt", R"({"version": {"md5": "1_0_1"}})");
+  host_.RunTicks(4);
+  ASSERT_EQ(host_.currentType(), kTypeEnterGame);
+  for (const std::string& name : names) {
+    if (name != "launcher.exe") EXPECT_EQ(Read("game/" + name), "new " + name);
+  }
+  EXPECT_FALSE(Exists("game/launcher.exe"));
   EXPECT_EQ(Read("update/launcher.exe"), "waiting launcher");
+  EXPECT_EQ(Read("update/cef_update.txt"), "[\"cef/a.pak\"]");
 }
 
 TEST_F(ChainTest, AnEntryWithoutProofIsAMapErrorNamingIt) {

@@ -53,6 +53,7 @@ class FakeTransfers : public TransferPort {
   void UseDownloadMirrors() override { mirrors = addresses; }
   void SetDownloadAddresses(const std::vector<std::string>& list) override { addresses = list; }
   [[nodiscard]] std::vector<std::string> downloadAddresses() const override { return addresses; }
+  [[nodiscard]] bool MirrorsLostToPlainHttp() const override { return lostToPlainHttp; }
   void DownloadMemory(const std::string& path, int32_t tag) override {
     requests.push_back(path);
     Answer answer{-2, "", "no answer scripted"};
@@ -85,6 +86,7 @@ class FakeTransfers : public TransferPort {
   std::vector<std::string> gateAddresses = {"https://gate/"};
   std::vector<std::string> addresses;
   std::vector<std::string> mirrors;
+  bool lostToPlainHttp = false;
   std::map<std::string, Answer> answers;
   std::vector<std::string> requests;
   std::vector<FileRequest> files;
