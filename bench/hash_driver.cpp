@@ -34,7 +34,8 @@ class SilentTransfers : public TransferPort {
   void SetDownloadAddresses(const std::vector<std::string>&) override {}
   [[nodiscard]] std::vector<std::string> downloadAddresses() const override { return {}; }
   [[nodiscard]] bool MirrorsLostToPlainHttp() const override { return false; }
-  void DownloadMemory(const std::string&, int32_t) override {}
+  void DownloadMemory(const std::string&, int32_t, const DocumentRole&) override {}
+  [[nodiscard]] std::string RoleRefusal(const std::string&, const DocumentRole&) const override { return {}; }
   void DownloadFile(const std::string&, const DownloadTarget&, const std::string&, int64_t, int32_t) override {}
   void CancelAll(int32_t) override {}
   void ResetSpeedStats() override {}

@@ -20,7 +20,7 @@ void DownloaderPort::SetDownloadAddresses(const std::vector<std::string>& addres
 
 std::vector<std::string> DownloaderPort::downloadAddresses() const { return downloader_.downloadAddresses(); }
 
-void DownloaderPort::DownloadMemory(const std::string& path, int32_t tag) {
+void DownloaderPort::DownloadMemory(const std::string& path, int32_t tag, const DocumentRole& expected) {
   bool answered = false;
   int32_t code = transfer::kCodeFailed;
   std::string label, body, message;
@@ -36,7 +36,8 @@ void DownloaderPort::DownloadMemory(const std::string& path, int32_t tag) {
       },
       tag);
   if (!answered) return;  // stopped: no callback
-  if (code == transfer::kCodeOk && verifier_.RequiresSignatures() && !SignatureAccepts(path, body, &message)) {
+  if (code == transfer::kCodeOk && verifier_.RequiresSignatures() &&
+      (!SignatureAccepts(path, body, &message) || !RoleAccepts(path, body, expected, &message))) {
     code = transfer::kCodeStartFailed;
     body.clear();  // nothing of a refused document may be used
   }
@@ -63,6 +64,21 @@ bool DownloaderPort::SignatureAccepts(const std::string& path, const std::string
   if (!fetched && !fetchProblem.empty()) *message += " (" + withoutQuery(address) + ": " + fetchProblem + ")";
   downloader_.WriteTrace(*message);
   return false;
+}
+
+bool DownloaderPort::RoleAccepts(const std::string& path, const std::string& body, const DocumentRole& expected,
+                                 std::string* message) {
+  const std::string refusal = RoleRefusal(body, expected);
+  if (refusal.empty()) return true;
+  *message = path.substr(0, path.find('?')) + ": refused, " + refusal;
+  downloader_.WriteTrace(*message);
+  return false;
+}
+
+std::string DownloaderPort::RoleRefusal(const std::string& text, const DocumentRole& expected) const {
+  if (!verifier_.RequiresSignatures()) return {};
+  const std::string mismatch = RoleMismatch(text, expected);
+  return mismatch.empty() ? std::string() : "wrong role: " + mismatch;
 }
 
 void DownloaderPort::DownloadFile(const std::string& path, const DownloadTarget& target, const std::string& md5,

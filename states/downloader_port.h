@@ -27,7 +27,8 @@ class DownloaderPort : public TransferPort {
   [[nodiscard]] bool MirrorsLostToPlainHttp() const override {
     return mirrorsLostPlainHttp_ && downloader_.mirrors().empty();
   }
-  void DownloadMemory(const std::string& path, int32_t tag) override;
+  void DownloadMemory(const std::string& path, int32_t tag, const DocumentRole& expected) override;
+  [[nodiscard]] std::string RoleRefusal(const std::string& text, const DocumentRole& expected) const override;
   void DownloadFile(const std::string& path, const DownloadTarget& target, const std::string& md5, int64_t size,
                     int32_t tag) override;
   void CancelAll(int32_t mode) override { downloader_.CancelAll(mode); }
@@ -46,6 +47,9 @@ class DownloaderPort : public TransferPort {
   // Fetches the signature of the document at `path` and checks `body`
   // against it; false with the reason in `message` when it is refused.
   [[nodiscard]] bool SignatureAccepts(const std::string& path, const std::string& body, std::string* message);
+  // Whether `body` carries the `expected` role; false with the reason in `message`.
+  [[nodiscard]] bool RoleAccepts(const std::string& path, const std::string& body, const DocumentRole& expected,
+                                 std::string* message);
 
   Downloader& downloader_;
   StateMachine& machine_;

@@ -5,6 +5,7 @@
 #include "files/file_io.h"
 #include "files/md5.h"
 #include "files/path_util.h"
+#include "states/expected_roles.h"
 #include "states/gate_answer.h"
 #include "states/mode_files.h"
 #include "states/pre_download_rules.h"
@@ -118,7 +119,7 @@ void EnterGameState::Update() {
   d.lastPoll = now;
   pollPhase_ = kPollGate;
   transfers().UseGateMirrors();
-  transfers().DownloadMemory(GatePath(d), kTypeEnterGame);
+  transfers().DownloadMemory(GatePath(d), kTypeEnterGame, GateAnswerRole(d));
 }
 
 int64_t EnterGameState::NextUpdateDue(uint32_t nowMs) const {
@@ -135,7 +136,7 @@ int64_t EnterGameState::NextUpdateDue(uint32_t nowMs) const {
 void EnterGameState::Request(const std::string& path, int32_t phase) {
   pollPhase_ = phase;
   transfers().UseDownloadMirrors();
-  transfers().DownloadMemory(EncodeNamePath(path), kTypeEnterGame);
+  transfers().DownloadMemory(EncodeNamePath(path), kTypeEnterGame, PolledRole(phase));
 }
 
 void EnterGameState::OnRequestDone(int32_t code, const std::string& /*url*/, const std::string& body,
@@ -158,8 +159,16 @@ void EnterGameState::OnRequestDone(int32_t code, const std::string& /*url*/, con
   }
 }
 
+DocumentRole EnterGameState::PolledRole(int32_t phase) {
+  const StateData& d = host_.data();
+  if (phase == kPollGameMap) return CurrentMapRole(kGameMode, d);
+  if (phase == kPollNextMap) return NextMapRole(d);
+  return PatchListRole(kGameMode, d.localGameVersion, d.announced.next);
+}
+
 void EnterGameState::OnGateAnswer(const std::string& body) {
   pollPhase_ = kNoPoll;
+  NoteAnnouncedReleases(body, &data());
   std::string errors;
   if (!ParsePreDownloadGateAnswer(body, &pollDownloadAddresses_, &pollPreDownloadAddresses_, &errors)) return;
   transfers().SetDownloadAddresses(pollDownloadAddresses_);

@@ -42,6 +42,8 @@ class EnterGameState : public State {
   void StartGameNow();
   void MoveHandOverFile(const char* name, const std::string& gameSave);
   void Request(const std::string& path, int32_t phase);
+  // The role the document polled in `phase` must carry.
+  [[nodiscard]] DocumentRole PolledRole(int32_t phase);
   void OnGateAnswer(const std::string& body);
   void OnGameMap(const std::string& body);
   void OnNextMap(const std::string& body);

@@ -18,16 +18,24 @@ std::string ValueText(const Json::Value& value) {
   return {};
 }
 
+std::string WithoutSpace(std::string text) {
+  text.erase(std::remove_if(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; }),
+             text.end());
+  return text;
+}
+
 }  // namespace
+
+std::string GateKey(const StateData& data) {
+  return WithoutSpace(data.gate.gateKey.empty() ? kGateDefaultKeyPrefix + data.localGameVersion : data.gate.gateKey);
+}
 
 std::string GatePath(const StateData& data) {
   std::string path = kGatePathPrefix;
-  path += data.gate.gateKey.empty() ? kGateDefaultKeyPrefix + data.localGameVersion : data.gate.gateKey;
+  path += GateKey(data);
   path += kGateUdid + data.deviceId;
   if (data.gate.qaGate) path += kGateQa;
-  path.erase(std::remove_if(path.begin(), path.end(), [](unsigned char c) { return std::isspace(c) != 0; }),
-             path.end());
-  return path;
+  return WithoutSpace(path);
 }
 
 std::vector<std::string> CollectAddresses(const Json::Value& object, const char* name) {

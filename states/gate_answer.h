@@ -12,6 +12,9 @@
 
 namespace zrn::states {
 
+// The key a gate request asks for, without any white space.
+[[nodiscard]] std::string GateKey(const StateData& data);
+
 // "get/urls?key=..." with the device identifier and the QA switch, without
 // any white space.
 [[nodiscard]] std::string GatePath(const StateData& data);

@@ -6,6 +6,7 @@
 
 #include "files/file_io.h"
 #include "files/path_util.h"
+#include "states/expected_roles.h"
 #include "states/file_move.h"
 #include "states/gate_answer.h"
 #include "states/mode_files.h"
@@ -26,9 +27,12 @@ void PreDownloadState::Enter(State* /*previous*/) {
 void PreDownloadState::Update() {
   if (result_ > 0) {
     switch (phase_) {
-      case kAskGate: Request(GatePath(data()), true); break;
-      case kFetchMap: Request(kGameMapFile, false); break;
-      case kFetchPatches: Request(PatchListPath(data().localGameVersion), false); break;
+      case kAskGate: Request(GatePath(data()), true, GateAnswerRole(data())); break;
+      case kFetchMap: Request(kGameMapFile, false, NextMapRole(data())); break;
+      case kFetchPatches:
+        Request(PatchListPath(data().localGameVersion), false,
+                PatchListRole(kGameMode, data().localGameVersion, data().preDownloadVersion));
+        break;
       case kDownloading: StartDownloads(); break;
       case kFinishing: Finish(); break;  // the state is gone afterwards
       default: break;
@@ -59,14 +63,14 @@ void PreDownloadState::FailWith(int32_t code, const std::string& text, const std
   Fail(code, text, detail);
 }
 
-void PreDownloadState::Request(const std::string& path, bool gate) {
+void PreDownloadState::Request(const std::string& path, bool gate, const DocumentRole& expected) {
   result_ = kWorking;
   if (gate) {
     transfers().UseGateMirrors();
-    transfers().DownloadMemory(path, kTypePreDownload);
+    transfers().DownloadMemory(path, kTypePreDownload, expected);
   } else {
     transfers().UseDownloadMirrors();
-    transfers().DownloadMemory(EncodeNamePath(path), kTypePreDownload);
+    transfers().DownloadMemory(EncodeNamePath(path), kTypePreDownload, expected);
   }
 }
 
@@ -92,6 +96,7 @@ void PreDownloadState::OnRequestDone(int32_t code, const std::string& url, const
 }
 
 void PreDownloadState::OnGateAnswer(const std::string& body) {
+  NoteAnnouncedReleases(body, &data());
   std::vector<std::string> downloadAddresses, preDownloadAddresses;
   std::string errors;
   if (!ParsePreDownloadGateAnswer(body, &downloadAddresses, &preDownloadAddresses, &errors)) {

@@ -48,7 +48,7 @@ class PreDownloadState : public State {
   // A positive `result` asks for the action of the phase once.
   void Advance(int32_t phase) { phase_ = result_ = phase; }
   void FailWith(int32_t code, const std::string& text, const std::string& detail);
-  void Request(const std::string& path, bool gate);
+  void Request(const std::string& path, bool gate, const DocumentRole& expected);
   void OnGateAnswer(const std::string& body);
   void OnNextMap(const std::string& body);
   void OnPatchList(const std::string& body);

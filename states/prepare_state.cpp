@@ -13,6 +13,7 @@
 #include "files/md5.h"
 #include "files/path_util.h"
 #include "states/check_version_state.h"
+#include "states/expected_roles.h"
 #include "states/file_move.h"
 #include "states/gate_answer.h"
 #include "states/request_remote_state.h"
@@ -41,7 +42,7 @@ void PrepareState::Enter(State* /*previous*/) {
   }
   result_ = kWorking;
   transfers().UseGateMirrors();
-  transfers().DownloadMemory(GatePath(data()), kTypePrepare);
+  transfers().DownloadMemory(GatePath(data()), kTypePrepare, GateAnswerRole(data()));
 }
 
 void PrepareState::PausePreDownload() {
@@ -158,6 +159,7 @@ int64_t PrepareState::NextUpdateDue(uint32_t /*nowMs*/) const {
 void PrepareState::OnRequestDone(int32_t code, const std::string& url, const std::string& body,
                                  const std::string& message) {
   result_ = kFailed;
+  if (code >= 0) NoteAnnouncedReleases(body, &data());
   if (gameMode()) {
     ReadGameAnswer(code, url, body, message);
   } else {
@@ -225,7 +227,9 @@ void PrepareState::ReadGameAnswer(int32_t code, const std::string& url, const st
     const std::string text = cdn->asString();
     VersionMap& remote = data().Map(files_.remoteKey);
     CreateParentFolder(files_.tmpMapPath);
-    if (ReadVersionMapText(text, &remote) && WriteWholeFileAtomic(files_.tmpMapPath, text)) {
+    // A map in another role is not used: the map is then fetched, and checked, on its own.
+    if (transfers().RoleRefusal(text, CurrentMapRole(mode_, data())).empty() && ReadVersionMapText(text, &remote) &&
+        WriteWholeFileAtomic(files_.tmpMapPath, text)) {
       remoteMapIncluded_ = true;
       // The version being installed; the apply list is kept per target version.
       if (!VersionOf(remote).empty()) data().targetGameVersion = VersionOf(remote);

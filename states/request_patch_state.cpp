@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "states/download_files_state.h"
+#include "states/expected_roles.h"
 #include "states/gate_answer.h"
 #include "transfer/name_address.h"
 
@@ -19,7 +20,9 @@ void RequestPatchState::Enter(State* /*previous*/) {
   data().Map(files_.patchKey).clear();
   result_ = kWorking;
   transfers().UseDownloadMirrors();
-  transfers().DownloadMemory(EncodeNamePath(PatchListPath(InstalledPatchVersion(mode_, data()))), kTypeRequestPatch);
+  const std::string from = InstalledPatchVersion(mode_, data());
+  transfers().DownloadMemory(EncodeNamePath(PatchListPath(from)), kTypeRequestPatch,
+                             PatchListRole(mode_, from, gameMode() ? data().targetGameVersion : data().remoteVersion));
 }
 
 void RequestPatchState::OnRequestDone(int32_t code, const std::string& /*url*/, const std::string& body,

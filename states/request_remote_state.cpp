@@ -2,6 +2,7 @@
 
 #include "files/file_io.h"
 #include "states/check_version_state.h"
+#include "states/expected_roles.h"
 #include "states/file_move.h"
 #include "transfer/name_address.h"
 
@@ -11,7 +12,7 @@ void RequestRemoteState::Enter(State* /*previous*/) {
   host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
   result_ = kWorking;
   transfers().UseDownloadMirrors();
-  transfers().DownloadMemory(EncodeNamePath(files_.remoteMapName), kTypeRequestRemote);
+  transfers().DownloadMemory(EncodeNamePath(files_.remoteMapName), kTypeRequestRemote, CurrentMapRole(mode_, data()));
   host_.NotifyUi(kMsgStateProgress, 0, 95);
 }
 

@@ -34,6 +34,13 @@ struct StateGateSettings {
   int32_t updateInterval = 0;   // minutes
 };
 
+// The releases a gate answer names; empty where it names none.
+struct AnnouncedReleases {
+  std::string game;
+  std::string launcher;
+  std::string next;
+};
+
 struct StateData {
   StateFolders folders;
   StateGateSettings gate;
@@ -63,6 +70,7 @@ struct StateData {
   int32_t patchOption = 2;
   bool useWebExtraParam = false;
   std::string activityAddr;
+  AnnouncedReleases announced;
 
   // Pre-download bookkeeping.
   std::vector<std::string> preDownloadFolders;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "states/document_role.h"
 #include "transfer/download_target.h"
 
 namespace zrn::states {
@@ -28,7 +29,11 @@ class TransferPort {
   // Fetches `path` (an address path: file names in it already encoded with
   // EncodeNamePath) from the mirrors into memory; the answer reaches the
   // machine's request delivery before this returns.
-  virtual void DownloadMemory(const std::string& path, int32_t tag) = 0;
+  // With signatures in force the document must also carry the `expected` role.
+  virtual void DownloadMemory(const std::string& path, int32_t tag, const DocumentRole& expected) = 0;
+  // Why a document handed over inside another (a map in the gate answer)
+  // must not be used; empty when it may (or signatures are not in force).
+  [[nodiscard]] virtual std::string RoleRefusal(const std::string& text, const DocumentRole& expected) const = 0;
   // Queues a verified, resumable file download of the raw name `path`; the outcome reaches the
   // machine's file delivery later (or before this returns).
   virtual void DownloadFile(const std::string& path, const DownloadTarget& target, const std::string& md5, int64_t size,

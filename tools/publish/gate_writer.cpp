@@ -54,6 +54,20 @@ bool BuildOthers(const GateRequest& request, Json::Value* others, std::string* e
   return true;
 }
 
+// What the answer is: the gate's, for this product and channel (and key),
+// naming the releases it points the launcher to.
+Json::Value RoleObject(const GateRequest& request) {
+  Json::Value role(Json::objectValue);
+  role["kind"] = "gate";
+  role["product"] = request.product;
+  role["qa"] = request.qa;
+  if (!request.gate_key.empty()) role["key"] = request.gate_key;
+  role["game"] = request.game_version;
+  if (!request.launcher_version.empty()) role["launcher"] = request.launcher_version;
+  if (!request.next_version.empty()) role["next"] = request.next_version;
+  return role;
+}
+
 }  // namespace
 
 bool GateWriter::Build(const GateRequest& request, std::string* answer, std::string* error) {
@@ -82,6 +96,7 @@ bool GateWriter::Build(const GateRequest& request, std::string* answer, std::str
   Json::Value others(Json::objectValue);
   if (!BuildOthers(request, &others, error)) return false;
   root["Others"] = JsonToText(others);
+  root[kRoleMember] = RoleObject(request);
   *answer = JsonToText(root);
   return true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/publish/server_layout.h"
 #include "tools/publish/signing_key.h"
 
 namespace zrn::publish {
@@ -27,6 +28,9 @@ struct GateRequest {
   std::string trans_to_game;       // JSON text handed to the game (optional)
   std::string output;              // default: <root>/gate/get/urls
   const SigningKey* key = nullptr; // signs the answer ("<output>.sig") when set
+  std::string product = kDefaultProduct;  // named in the answer's role with the channel and releases
+  bool qa = false;                 // the answer is the QA channel's
+  std::string gate_key;            // the one key it answers for (empty: any)
 };
 
 class GateWriter {

@@ -25,10 +25,12 @@ constexpr char kUsage[] =
     "  zrn-publish keygen --out DIR\n"
     "  zrn-publish release --root ROOT --kind game|launcher --version V --files DIR\n"
     "                      [--from OLD_VERSION]... [--from-all] [--replace] [--key PRIVATE_PEM]\n"
+    "                      [--product NAME]\n"
     "  zrn-publish gate --root ROOT --base URL [--base URL]... --game V [--launcher V]\n"
     "                   [--next V] [--cdn] [--patch-option N] [--web-extra-param]\n"
     "                   [--pre-dlc-check] [--activity URL] [--force-update-launcher TEXT]\n"
     "                   [--trans-to-game JSON_FILE] [--out FILE] [--key PRIVATE_PEM]\n"
+    "                   [--product NAME] [--qa] [--gate-key KEY]\n"
     "  zrn-publish verify --root ROOT --kind game|launcher --version V [--key PUBLIC_PEM]\n";
 
 struct Io {
@@ -112,6 +114,7 @@ int Release(const CommandLine& line, const Io& io) {
   request.files = line.Value("files");
   request.patch_from = line.Values("from");
   request.patch_from_all = line.Has("from-all");
+  request.product = line.Value("product", kDefaultProduct);
   request.replace = line.Has("replace");
   SigningKey key;
   if (!LoadKey(line, &key, &problem)) return Failed(io, problem);
@@ -139,6 +142,9 @@ int Gate(const CommandLine& line, const Io& io) {
   request.game_version = line.Value("game");
   request.launcher_version = line.Value("launcher");
   request.next_version = line.Value("next");
+  request.product = line.Value("product", kDefaultProduct);
+  request.qa = line.Has("qa");
+  request.gate_key = line.Value("gate-key");
   request.include_map = line.Has("cdn");
   request.use_web_extra_param = line.Has("web-extra-param");
   request.pre_download_check = line.Has("pre-dlc-check");
@@ -214,11 +220,11 @@ const std::map<std::string, Command>& Commands() {
       {"diff", {{}, {}, Diff}},
       {"apply", {{}, {"in-memory"}, Apply}},
       {"keygen", {{"out"}, {}, Keygen}},
-      {"release", {{"root", "kind", "version", "files", "from", "key"}, {"from-all", "replace"}, Release}},
+      {"release", {{"root", "kind", "version", "files", "from", "key", "product"}, {"from-all", "replace"}, Release}},
       {"gate",
        {{"root", "base", "game", "launcher", "next", "patch-option", "activity", "force-update-launcher",
-         "trans-to-game", "out", "key"},
-        {"cdn", "web-extra-param", "pre-dlc-check"},
+         "trans-to-game", "out", "key", "product", "gate-key"},
+        {"cdn", "web-extra-param", "pre-dlc-check", "qa"},
         Gate}},
       {"verify", {{"root", "kind", "version", "key"}, {}, Verify}},
   };

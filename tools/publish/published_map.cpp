@@ -30,13 +30,24 @@ bool EntryFromJson(const std::string& name, const Json::Value& value, MapEntry* 
 std::string PublishedMap::ToText(Form form) const {
   Json::Value files(Json::objectValue);
   for (const auto& [name, entry] : entries_) files[name] = EntryJson(entry);
+  Json::Value role(Json::nullValue);
+  if (!role_kind_.empty()) {
+    role["kind"] = role_kind_;
+    role["product"] = role_product_;
+    role["version"] = version_;
+    if (!role_from_.empty()) role["from"] = role_from_;
+  }
   if (form == Form::kList) {
     Json::Value root(Json::objectValue);
     root[kListMember] = files;
     root[kVersionEntry] = version_;
+    if (!role.isNull()) root[kRoleMember] = role;
     return JsonToText(root);
   }
-  files[kVersionEntry] = EntryJson({version_, 0});
+  // Every top-level member of this form is a file to readers, but for "version".
+  Json::Value version = EntryJson({version_, 0});
+  if (!role.isNull()) version[kRoleMember] = role;
+  files[kVersionEntry] = version;
   return JsonToText(files);
 }
 

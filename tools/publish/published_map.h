@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace zrn::publish {
 
@@ -26,6 +27,14 @@ class PublishedMap {
   const std::map<std::string, MapEntry>& entries() const { return entries_; }
   const std::string& version() const { return version_; }
   void set_version(const std::string& version) { version_ = version; }
+  // What the document is, written with it as its role object ("zrn": kind,
+  // product, version, and for a patch list the version it starts from), so a
+  // launcher holding the publisher's key takes it only in that role.
+  void set_role(std::string kind, std::string product, std::string from = {}) {
+    role_kind_ = std::move(kind);
+    role_product_ = std::move(product);
+    role_from_ = std::move(from);
+  }
 
   // The map as tab-indented JSON text in the given form.
   [[nodiscard]] std::string ToText(Form form) const;
@@ -43,6 +52,9 @@ class PublishedMap {
  private:
   std::map<std::string, MapEntry> entries_;
   std::string version_;
+  std::string role_kind_;
+  std::string role_product_;
+  std::string role_from_;
 };
 
 }  // namespace zrn::publish

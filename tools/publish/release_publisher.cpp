@@ -152,6 +152,7 @@ bool ReleasePublisher::Publish(const ReleaseRequest& request, ReleaseSummary* su
 
   PublishedMap map;
   map.set_version(request.version);
+  map.set_role(MapRoleKind(request.kind), request.product);
   std::vector<std::string> names, notes;
   if (!ScanFiles(request, &map, &names, &notes, error)) return false;
   for (const std::string& note : notes) Note(note);
@@ -193,6 +194,7 @@ bool ReleasePublisher::PublishPatches(const ReleaseRequest& request, const Publi
   CreateFolders(patch_folder);
   PublishedMap patch_list;
   patch_list.set_version(request.version);
+  patch_list.set_role(PatchListRoleKind(request.kind), request.product, old_version);
   for (const auto& [name, entry] : map.entries()) {
     const auto old_entry = old_map.entries().find(name);
     if (old_entry == old_map.entries().end() || old_entry->second.md5 == entry.md5) continue;

@@ -23,6 +23,7 @@ struct ReleaseRequest {
   bool patch_from_all = false;          // every other published version too
   bool replace = false;                 // replace an already published version
   const SigningKey* key = nullptr;      // signs the map and every patch list when set
+  std::string product = kDefaultProduct;  // named in every document's role
 };
 
 struct ReleaseSummary {

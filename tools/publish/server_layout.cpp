@@ -57,6 +57,12 @@ bool IsConfinedName(const std::string& name) {
   return name.find('\\') == std::string::npos && IsConfinedRelativePath(name);
 }
 
+const char* MapRoleKind(ReleaseKind kind) { return kind == ReleaseKind::kGame ? "game-map" : "launcher-map"; }
+
+const char* PatchListRoleKind(ReleaseKind kind) {
+  return kind == ReleaseKind::kGame ? "game-patches" : "launcher-patches";
+}
+
 std::string UninstalledReason(ReleaseKind kind, const std::string& name) {
   if (kind == ReleaseKind::kGame && name == "launcher.exe") {
     return "launchers never install a game release's launcher.exe";

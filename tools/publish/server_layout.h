@@ -22,6 +22,8 @@ inline constexpr char kPatchSuffix[] = ".patch";
 inline constexpr char kGateAnswerPath[] = "gate/get/urls";
 inline constexpr char kVersionEntry[] = "version";
 inline constexpr char kListMember[] = "list";
+inline constexpr char kRoleMember[] = "zrn";
+inline constexpr char kDefaultProduct[] = "zerathyn";
 
 enum class ReleaseKind { kGame, kLauncher };
 
@@ -30,6 +32,9 @@ enum class ReleaseKind { kGame, kLauncher };
 
 [[nodiscard]] const char* KindFolder(ReleaseKind kind);
 [[nodiscard]] const char* MapName(ReleaseKind kind);
+// The role kinds of a release's map and of its patch lists.
+[[nodiscard]] const char* MapRoleKind(ReleaseKind kind);
+[[nodiscard]] const char* PatchListRoleKind(ReleaseKind kind);
 
 // Game versions are three decimal numbers joined by "_"; launcher versions
 // are dot-separated decimal numbers ("1.0.0"). False with a reason otherwise.

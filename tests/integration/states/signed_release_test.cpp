@@ -1,8 +1,11 @@
 // Signed releases on the real worker thread against a real nginx: a launcher
 // that knows the publisher's key installs and updates a signed release, and
 // refuses (writing nothing into the game folder or update/) a map with one
-// byte changed, a signature by another key, a missing signature and a valid
-// signature of another document; plain http gates are skipped unless allowed;
+// byte changed, a signature by another key, a missing signature, a valid
+// signature of another document, and genuine signed documents served in
+// another's role (a patch list or a launcher map as the game map, an older
+// release's map, another product's map, a QA gate answer); plain http gates
+// are skipped unless allowed;
 // oversized answers fail cleanly; without a key an unsigned release installs
 // as it always did.
 #include <gtest/gtest.h>
@@ -219,6 +222,64 @@ void SignedEntryWithoutMd5(const TempFolder& served, const SigningKey& publisher
   ASSERT_TRUE(publisher.WriteSignature(map, text, &error)) << error;
 }
 
+// Serves the genuine signed document `from` (and its signature) at `to`.
+void ServeInPlaceOf(const TempFolder& served, const std::string& from, const std::string& to) {
+  for (const std::string suffix : {"", ".sig"}) {
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(served.Join(from + suffix), &bytes)) << from;
+    ASSERT_TRUE(WriteWholeFile(served.Join(to + suffix), bytes)) << to;
+  }
+}
+
+void WriteSignedGate(const TempFolder& served, const SigningKey& publisher, const std::string& version, bool qa) {
+  publish::GateRequest request;
+  request.root = served.path();
+  // The same servers as the gate answer already served.
+  std::string answer;
+  ASSERT_TRUE(ReadWholeFile(served.Join("gate/get/urls"), &answer));
+  Json::Value parsed;
+  ASSERT_TRUE(ParseJson(answer, &parsed));
+  const std::string base = parsed["DlcAddr"][0].asString();
+  request.bases = {base.substr(0, base.find("game/"))};
+  request.game_version = version;
+  request.qa = qa;
+  request.key = &publisher;
+  std::string path, error;
+  ASSERT_TRUE(publish::GateWriter::Write(request, &path, &error)) << error;
+}
+
+void PatchListAtTheMapAddress(const TempFolder& served, const SigningKey& publisher) {
+  PublishRelease(served.path(), "1_0_1", SecondRelease(), {"1_0_0"}, publish::ReleaseKind::kGame, &publisher);
+  ServeInPlaceOf(served, "game/1_0_1/patchs/1_0_0/patch_list.txt", "game/1_0_0/version_map.txt");
+}
+
+void LauncherMapAtTheGameMapAddress(const TempFolder& served, const SigningKey& publisher) {
+  PublishRelease(served.path(), "1.0.1", {{"launcher.exe", "a launcher"}}, {}, publish::ReleaseKind::kLauncher,
+                 &publisher);
+  ServeInPlaceOf(served, "launcher/1_0_1/launcher_version_map.txt", "game/1_0_0/version_map.txt");
+}
+
+void OlderReleasesMap(const TempFolder& served, const SigningKey& publisher) {
+  PublishRelease(served.path(), "1_0_1", SecondRelease(), {}, publish::ReleaseKind::kGame, &publisher);
+  WriteSignedGate(served, publisher, "1_0_1", false);
+  ServeInPlaceOf(served, "game/1_0_0/version_map.txt", "game/1_0_1/version_map.txt");
+}
+
+void AnotherProductsMap(const TempFolder& served, const SigningKey& publisher) {
+  const std::string map = served.Join("game/1_0_0/version_map.txt");
+  Json::Value parsed;
+  ASSERT_TRUE(ParseJson(served.ReadFile("game/1_0_0/version_map.txt"), &parsed));
+  parsed["version"]["zrn"]["product"] = "another game";
+  const std::string text = JsonToText(parsed);
+  ASSERT_TRUE(WriteWholeFile(map, text));
+  std::string error;
+  ASSERT_TRUE(publisher.WriteSignature(map, text, &error)) << error;
+}
+
+void QaGateAnswer(const TempFolder& served, const SigningKey& publisher) {
+  WriteSignedGate(served, publisher, "1_0_0", true);
+}
+
 // Well-formed JSON past the memory answer limit.
 std::string OversizedJson() { return "{\"pad\": \"" + std::string((size_t{9} << 20), 'x') + "\"}"; }
 
@@ -255,6 +316,27 @@ const SignedCase kCases[] = {
      .tamper = MalformedGateSignature,
      .installs = false,
      .errorPart = "refused, signature malformed"},
+    {.name = "PatchListAtTheMapAddress",
+     .tamper = PatchListAtTheMapAddress,
+     .installs = false,
+     .errorPart = "version_map.txt: refused, wrong role: a game-patches document, not a game-map",
+     .tracePart = "version_map.txt: refused, wrong role"},
+    {.name = "LauncherMapAtTheGameMapAddress",
+     .tamper = LauncherMapAtTheGameMapAddress,
+     .installs = false,
+     .errorPart = "refused, wrong role: a launcher-map document, not a game-map"},
+    {.name = "OlderReleasesMap",
+     .tamper = OlderReleasesMap,
+     .installs = false,
+     .errorPart = "refused, wrong role: of version 1_0_0, not 1_0_1"},
+    {.name = "AnotherProductsMap",
+     .tamper = AnotherProductsMap,
+     .installs = false,
+     .errorPart = "refused, wrong role: for the product \"another game\""},
+    {.name = "QaGateToAProductionLauncher",
+     .tamper = QaGateAnswer,
+     .installs = false,
+     .errorPart = "get/urls: refused, wrong role: for another channel"},
     {.name = "SignedEntryWithoutMd5",
      .tamper = SignedEntryWithoutMd5,
      .installs = false,

@@ -54,8 +54,10 @@ class FakeTransfers : public TransferPort {
   void SetDownloadAddresses(const std::vector<std::string>& list) override { addresses = list; }
   [[nodiscard]] std::vector<std::string> downloadAddresses() const override { return addresses; }
   [[nodiscard]] bool MirrorsLostToPlainHttp() const override { return lostToPlainHttp; }
-  void DownloadMemory(const std::string& path, int32_t tag) override {
+  [[nodiscard]] std::string RoleRefusal(const std::string&, const DocumentRole&) const override { return {}; }
+  void DownloadMemory(const std::string& path, int32_t tag, const DocumentRole& expected) override {
     requests.push_back(path);
+    roles.push_back(expected);
     Answer answer{-2, "", "no answer scripted"};
     // The longest scripted prefix of the path answers.
     size_t best = 0;
@@ -87,6 +89,7 @@ class FakeTransfers : public TransferPort {
   std::vector<std::string> addresses;
   std::vector<std::string> mirrors;
   bool lostToPlainHttp = false;
+  std::vector<DocumentRole> roles;  // the role each request expected
   std::map<std::string, Answer> answers;
   std::vector<std::string> requests;
   std::vector<FileRequest> files;

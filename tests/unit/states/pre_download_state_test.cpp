@@ -24,7 +24,7 @@ class ServerTransfers : public FakeTransfers {
  public:
   explicit ServerTransfers(StateMachine& machine) : FakeTransfers(machine), machine_(machine) {}
 
-  void DownloadMemory(const std::string& path, int32_t tag) override {
+  void DownloadMemory(const std::string& path, int32_t tag, const DocumentRole& /*expected*/) override {
     const std::string base = mirrors.empty() ? "" : mirrors.front();
     for (const auto& [prefix, answer] : served) {
       if ((base + path).rfind(prefix, 0) == 0) {
