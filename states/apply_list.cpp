@@ -10,6 +10,7 @@ namespace zrn::states {
 bool ApplyList::Read(const std::string& path) {
   version.clear();
   gameFolder.clear();
+  mapMd5.clear();
   fileList.clear();
   std::string text;
   Json::Value root;
@@ -17,6 +18,7 @@ bool ApplyList::Read(const std::string& path) {
   if (!root["version"].isString() || !root["fileList"].isArray()) return false;
   version = root["version"].asString();
   if (root["gameFolder"].isString()) gameFolder = root["gameFolder"].asString();
+  if (root["mapMd5"].isString()) mapMd5 = root["mapMd5"].asString();
   for (const Json::Value& name : root["fileList"]) {
     if (name.isString()) fileList.push_back(name.asString());
   }
@@ -28,6 +30,7 @@ bool ApplyList::Write(const std::string& path) const {
   Json::Value root(Json::objectValue);
   root["version"] = version;
   if (!gameFolder.empty()) root["gameFolder"] = gameFolder;
+  if (!mapMd5.empty()) root["mapMd5"] = mapMd5;
   Json::Value& list = root["fileList"] = Json::Value(Json::arrayValue);
   for (const std::string& name : fileList) list.append(name);
   return WriteWholeFileAtomic(path, JsonToText(root));

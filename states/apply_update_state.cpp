@@ -75,10 +75,12 @@ bool ApplyUpdateState::CameAsPatch(const std::string& name, bool usePatches) {
 
 void ApplyUpdateState::StartGameApply() {
   const std::string listPath = JoinPath(data().folders.update, kApplyListFile);
-  if (applyList_.Read(listPath) && !applyList_.Covers(data().targetGameVersion, data().gamePath)) {
+  if (applyList_.Read(listPath) &&
+      !applyList_.Covers(data().targetGameVersion, data().remoteGameMapMd5, data().gamePath)) {
     applyList_.fileList.clear();
   }
   applyList_.version = data().targetGameVersion;
+  applyList_.mapMd5 = data().remoteGameMapMd5;
   applyList_.gameFolder = data().gamePath;
   pending_.clear();
   for (const auto& [name, entry] : data().Map(files_.updateKey)) {

@@ -7,9 +7,21 @@
 #include "states/apply_list.h"
 #include "states/download_files_state.h"
 #include "states/enter_game_state.h"
+#include "states/launcher_files.h"
 #include "states/request_patch_state.h"
 
 namespace zrn::states {
+
+namespace {
+
+std::string FirstNameOutsideLauncherFiles(const VersionMap& map) {
+  for (const auto& [name, entry] : map) {
+    if (name != kVersionEntry && !IsLauncherFile(name)) return name;
+  }
+  return {};
+}
+
+}  // namespace
 
 void CheckVersionState::Enter(State* /*previous*/) {
   host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
@@ -33,6 +45,10 @@ std::string CheckVersionState::MapError() {
   // An entry without an MD5 could never be verified.
   name = FirstEntryWithoutMd5(data().Map(files_.remoteKey));
   if (!name.empty()) return kEntryWithoutMd5 + name;
+  if (!gameMode()) {
+    name = FirstNameOutsideLauncherFiles(data().Map(files_.remoteKey));
+    if (!name.empty()) return kNotALauncherFile + PrintableName(name);
+  }
   return {};
 }
 
@@ -67,7 +83,7 @@ void CheckVersionState::SkipAppliedFiles() {
   const std::string path = JoinPath(data().folders.update, kApplyListFile);
   ApplyList list;
   if (!list.Read(path)) return;
-  if (!list.Covers(data().targetGameVersion, data().gamePath)) {
+  if (!list.Covers(data().targetGameVersion, data().remoteGameMapMd5, data().gamePath)) {
     RemoveFile(path);
     return;
   }

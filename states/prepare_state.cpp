@@ -233,6 +233,7 @@ void PrepareState::ReadGameAnswer(int32_t code, const std::string& url, const st
       remoteMapIncluded_ = true;
       // The version being installed; the apply list is kept per target version.
       if (!VersionOf(remote).empty()) data().targetGameVersion = VersionOf(remote);
+      data().remoteGameMapMd5 = Md5Hex(text);
     }
   }
   result_ = kDone;

@@ -1,6 +1,7 @@
 #include "states/request_remote_state.h"
 
 #include "files/file_io.h"
+#include "files/md5.h"
 #include "states/check_version_state.h"
 #include "states/expected_roles.h"
 #include "states/file_move.h"
@@ -34,7 +35,10 @@ void RequestRemoteState::OnRequestDone(int32_t code, const std::string& url, con
     Fail(0, kWriteFailed, files_.tmpMapPath);
     return;
   }
-  if (gameMode()) data().targetGameVersion = VersionOf(remote);
+  if (gameMode()) {
+    data().targetGameVersion = VersionOf(remote);
+    data().remoteGameMapMd5 = Md5Hex(body);
+  }
   data().remoteVersion = ReadVersionString(files_.tmpMapPath, data().remoteVersion);
   result_ = kDone;
 }

@@ -55,6 +55,8 @@ struct StateData {
   std::string remoteVersion;
   std::string displayGameVersion;
   std::string targetGameVersion;
+  // MD5 of the bytes of the game map being installed (empty before one was fetched).
+  std::string remoteGameMapMd5;
 
   // Flags.
   bool launcherExeUpdatePending = false;

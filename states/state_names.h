@@ -161,6 +161,7 @@ inline constexpr char kLoadFailed[] = "Load Failed:";
 inline constexpr char kApplyFailed[] = "Apply Failed";
 inline constexpr char kUnsafeName[] = "Unsafe file name:";
 inline constexpr char kEntryWithoutMd5[] = "Map entry without MD5:";
+inline constexpr char kNotALauncherFile[] = "Not a launcher file:";
 inline constexpr char kWriteFailed[] = "Write Failed:";
 inline constexpr char kSavedToFile[] = "The information has been saved to file:exception/response.txt";
 inline constexpr size_t kLongAnswer = 128;

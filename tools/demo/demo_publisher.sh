@@ -120,14 +120,16 @@ make_game_data() {
   echo "$stamp" >"$dir/data/stamp"
 }
 
-# The installed launcher folder as release 1.0.0, and a newer build of it
-# (the same program with other trailing bytes) as 1.0.1.
+# The launcher's own files of the installed folder (what a launcher release
+# may name: executable, skin, fonts, browser files) as release 1.0.0, and a
+# newer build of them (the same program with other trailing bytes) as 1.0.1.
 make_launcher_files() {
   [[ -x "$launcher_files/launcher.exe" ]] || die "$launcher_files has no launcher.exe"
   rm -rf "$dir/launcher-files"
-  mkdir -p "$dir/launcher-files"
-  cp -a "$launcher_files" "$dir/launcher-files/${launcher_versions[0]}"
-  cp -a "$launcher_files" "$dir/launcher-files/${launcher_versions[1]}"
+  local release="$dir/launcher-files/${launcher_versions[0]}"
+  mkdir -p "$release"
+  (cd "$launcher_files" && cp -a launcher.exe resources.zip ./*.ttf cef "$release/")
+  cp -a "$release" "$dir/launcher-files/${launcher_versions[1]}"
   printf '\nZRN-DEMO-BUILD %s\n' "${launcher_versions[1]}" >>"$dir/launcher-files/${launcher_versions[1]}/launcher.exe"
 }
 

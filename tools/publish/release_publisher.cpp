@@ -56,8 +56,11 @@ bool ScanFiles(const ReleaseRequest& request, PublishedMap* map, std::vector<std
       *error = path + ": the name \"" + top + "\" is reserved by the server layout";
       return false;
     }
-    if (!IsConfinedName(name)) {
-      *error = path + ": the file name cannot be published";
+    if (!IsPublishableName(request.kind, name)) {
+      *error = path + ": the file name cannot be published" +
+               (request.kind == ReleaseKind::kLauncher ? " (a launcher release names only launcher.exe, "
+                                                          "resources.zip, top-level fonts and cef/ files)"
+                                                        : "");
       return false;
     }
     if (const std::string reason = UninstalledReason(request.kind, name); !reason.empty()) {

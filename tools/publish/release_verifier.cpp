@@ -128,6 +128,9 @@ bool ReleaseVerifier::Verify(const std::string& root, ReleaseKind kind, const st
       report->problems.push_back(folder + ": entry \"" + name + "\" leaves the release folder");
       continue;
     }
+    if (!IsPublishableName(kind, name)) {
+      report->problems.push_back(folder + ": entry \"" + name + "\" is no launcher file; launchers refuse the map");
+    }
     if (const std::string reason = UninstalledReason(kind, name); !reason.empty()) {
       report->warnings.push_back(folder + ": entry \"" + name + "\": " + reason);
     }

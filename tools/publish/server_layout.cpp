@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "files/path_util.h"
+#include "states/launcher_files.h"
 
 namespace zrn::publish {
 namespace {
@@ -68,6 +69,10 @@ std::string UninstalledReason(ReleaseKind kind, const std::string& name) {
     return "launchers never install a game release's launcher.exe";
   }
   return {};
+}
+
+bool IsPublishableName(ReleaseKind kind, const std::string& name) {
+  return IsConfinedName(name) && (kind == ReleaseKind::kGame || states::IsLauncherFile(name));
 }
 
 }  // namespace zrn::publish

@@ -51,6 +51,11 @@ enum class ReleaseKind { kGame, kLauncher };
 // player's disk: IsConfinedRelativePath, and no "\".
 [[nodiscard]] bool IsConfinedName(const std::string& name);
 
+// A confined name that launchers take for a release of `kind`: a launcher
+// release names only the launcher's own files (launcher.exe, resources.zip,
+// top-level fonts, cef/...).
+[[nodiscard]] bool IsPublishableName(ReleaseKind kind, const std::string& name);
+
 // Why launchers leave the file `name` of a release uninstalled (a game
 // release's "launcher.exe" belongs to the launcher); empty when they install it.
 [[nodiscard]] std::string UninstalledReason(ReleaseKind kind, const std::string& name);

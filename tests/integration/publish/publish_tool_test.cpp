@@ -297,6 +297,20 @@ TEST_F(PublishToolTest, LauncherReleasesUseTheListFormAndUnderscoredPatchPaths) 
   EXPECT_TRUE(Exists(work_, "root/launcher/1_0_1/patchs/1_0_0/launcher.exe.patch"));
   const ToolRun verify = Publish(work_, {"verify", "--root", root(), "--kind", "launcher", "--version", "1.0.1"});
   EXPECT_EQ(verify.exit_code, 0) << verify.err;
+  EXPECT_EQ(map["zrn"]["kind"].asString(), "launcher-map");
+  EXPECT_EQ(ReadJson(work_, "root/launcher/1_0_1/patchs/1_0_0/patch_list.txt")["zrn"]["from"].asString(), "1_0_0");
+}
+
+// Launchers refuse a launcher map naming anything but their own files.
+TEST_F(PublishToolTest, LauncherReleasesNameOnlyLauncherFiles) {
+  work_.WriteFile("l1/launcher.exe", "exe");
+  work_.WriteFile("l1/save/setting.json", "{}");
+  const ToolRun run = Release("launcher", "1.0.0", "l1");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("save/setting.json: the file name cannot be published (a launcher release names only"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(Exists(work_, "root/launcher/1_0_0"));
 }
 
 TEST_F(PublishToolTest, GateAnswerPointsAtThePublishedReleases) {
@@ -368,7 +382,8 @@ TEST_F(PublishToolTest, KeygenWritesAPemPairAndSignsEveryReleaseDocument) {
 
   ASSERT_EQ(Release("game", "1_0_0", "v1", {"--key", privatePem}).exit_code, 0);
   ASSERT_EQ(Release("game", "1_0_1", "v2", {"--from", "1_0_0", "--key", privatePem}).exit_code, 0);
-  ASSERT_EQ(Release("launcher", "1.0.0", "v1", {"--key", privatePem}).exit_code, 0);
+  work_.WriteFile("l1/launcher.exe", "exe");
+  ASSERT_EQ(Release("launcher", "1.0.0", "l1", {"--key", privatePem}).exit_code, 0);
   ASSERT_EQ(Publish(work_, {"gate", "--root", root(), "--base", "https://cdn.example/", "--game", "1_0_1",
                             "--next", "1_0_1", "--cdn", "--key", privatePem}).exit_code, 0);
   for (const char* document : {"game/1_0_0/version_map.txt", "game/1_0_1/version_map.txt",

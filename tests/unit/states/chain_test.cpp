@@ -361,24 +361,56 @@ TEST_F(ChainTest, AnEntryWithoutProofIsAMapErrorNamingIt) {
   }
 }
 
+// A launcher release replaces only the launcher's own files, never its
+// settings, records or working files.
+TEST_F(ChainTest, LauncherMapsNameOnlyLauncherFiles) {
+  std::filesystem::create_directories(folder_.Join("update"));
+  struct Case {
+    const char* name;
+    bool taken;
+  };
+  for (const Case& c : {Case{"save/setting.json", false}, Case{"update/tmp_resources.zip", false},
+                        Case{"launcher_version_map.txt", false}, Case{"zerathyn-launcher", false},
+                        Case{"fonts/Extra.ttf", false}, Case{"cefsharp/x.dll", false}, Case{"resources.zip", true},
+                        Case{"NewFont.ttf", true}, Case{"cef/locales/en.pak", true}}) {
+    FakeHost host(folder_.path());
+    host.state.patchOption = 0;
+    host.state.Map(kRemoteLauncherKey) = {{"launcher.exe", {"e", 3}}, {c.name, {"n", 1}}};
+    host.machine.SetState(std::make_unique<CheckVersionState>(host, kLauncherMode));
+    if (!c.taken) EXPECT_EQ(host.machine.current()->errorText(), std::string("Not a launcher file:") + c.name);
+    host.machine.Update();
+    if (c.taken) {
+      EXPECT_EQ(host.fake().files.size(), 2u) << c.name;
+    } else {
+      EXPECT_EQ(host.currentType(), kTypeEnterGame) << c.name;
+      EXPECT_TRUE(host.fake().files.empty()) << c.name;
+    }
+  }
+}
+
 TEST_F(ChainTest, ApplyListOfTheSameTargetSkipsInstalledFiles) {
   struct Case {
     const char* listVersion;
+    const char* listMapMd5;  // a list written before the map digest was recorded has none
     size_t remaining;
     bool listKept;
   };
-  for (const Case& c : {Case{"2_0_0", 1, true}, Case{"1_9_0", 2, false}}) {
+  // A version published again has a map of other bytes: its list vouches for nothing.
+  for (const Case& c : {Case{"2_0_0", "", 1, true}, Case{"1_9_0", "", 2, false},
+                        Case{"2_0_0", "this map", 1, true}, Case{"2_0_0", "an earlier publication", 2, false}}) {
     TempFolder root;
     FakeHost host(root.path());
     host.state.targetGameVersion = "2_0_0";
+    host.state.remoteGameMapMd5 = "this map";
     host.state.patchOption = 0;
     host.state.Map(kRemoteGameKey) = {{"a", {"1", 1}}, {"b", {"2", 1}}};
+    const std::string digest = *c.listMapMd5 == '\0' ? "" : std::string(R"("mapMd5": ")") + c.listMapMd5 + "\", ";
     root.WriteFile("update/apply_list.txt",
-                   std::string(R"({"version": ")") + c.listVersion + R"(", "fileList": ["a"]})");
+                   std::string(R"({"version": ")") + c.listVersion + "\", " + digest + R"("fileList": ["a"]})");
     host.machine.SetState(std::make_unique<CheckVersionState>(host, kGameMode));
     host.machine.Update();
-    EXPECT_EQ(host.state.Map(kUpdateGameKey).size(), c.remaining) << c.listVersion;
-    EXPECT_EQ(FileExists(root.Join("update/apply_list.txt")), c.listKept) << c.listVersion;
+    EXPECT_EQ(host.state.Map(kUpdateGameKey).size(), c.remaining) << c.listVersion << " " << c.listMapMd5;
+    EXPECT_EQ(FileExists(root.Join("update/apply_list.txt")), c.listKept) << c.listVersion << " " << c.listMapMd5;
   }
 }
 
