@@ -74,10 +74,7 @@ bool DownloadFilesState::Fetch(const std::string& name, const VersionEntry& entr
   if (std::string checked; !ConfinedJoin(data().folders.update, localName, &checked)) return false;
   const DownloadTarget target{data().folders.update, localName};
   const bool keepSource = --storedUses_[expected.md5] > 0;
-  if (!preFolder.empty() &&
-      ReusePreDownloaded(ReuseRequest{preFolder, target, expected.md5, data().preDownloadCheck, keepSource})) {
-    return true;
-  }
+  if (!preFolder.empty()) StagePreDownloaded(ReuseRequest{preFolder, target, expected.md5, keepSource});
   const std::string serverPath =
       asPatch ? PatchFilePath(InstalledPatchVersion(mode_, data()), name) : name;
   ++queued_;

@@ -80,7 +80,7 @@ struct StateData {
   int64_t preDownloadBytes = 0;
   bool preDownloadWanted = false;
   bool preDownloadPaused = false;
-  bool preDownloadCheck = false;
+  bool preDownloadCheck = false;  // "PreDlcCheck"; reused files are proven whatever it says
 
   // Game-entry timers (tick milliseconds); they outlive the state.
   uint32_t lastRefresh = 0;

@@ -298,6 +298,23 @@ TEST_F(PreDownloadChainTest, PreDownloadedPatchesAndFilesAreMovedIntoPlaceWithou
   EXPECT_FALSE(IsDirectory(preFolder_));
 }
 
+// The gate's check flag is off: stored files are proven all the same, and a
+// short one or one of other bytes is fetched again rather than installed.
+TEST_F(PreDownloadChainTest, StoredFilesThatAreShortOrOfOtherBytesAreFetchedAgain) {
+  InstallNAndAnnounceNext(2);
+  ASSERT_TRUE(PreDownloadAndWait());
+  const std::string level1 = ReleaseNext()["ZERATHYN_Data/level1"];
+  const std::string notes = ReleaseNext()["notes.txt"];
+  ASSERT_TRUE(WriteWholeFile(Stored(level1), level1.substr(0, 4096)));
+  ASSERT_TRUE(WriteWholeFile(Stored(notes), std::string(notes.size(), '?')));
+  const size_t levelBefore = Requests("/game/1_0_1/ZERATHYN_Data/level1");
+  const size_t notesBefore = Requests("/game/1_0_1/notes.txt");
+  ASSERT_EQ(UpdateToNext(2), states::kTypeEnterGame) << launcher_.ErrorText();
+  ExpectNextInstalled();
+  EXPECT_GT(Requests("/game/1_0_1/ZERATHYN_Data/level1"), levelBefore);
+  EXPECT_GT(Requests("/game/1_0_1/notes.txt"), notesBefore);
+}
+
 TEST_F(PreDownloadChainTest, CappedPreDownloadStopsMidwayAndResumesIntoTheSameFiles) {
   InstallNAndAnnounceNext(0, true);
   context_.RequestPreDownload(false);

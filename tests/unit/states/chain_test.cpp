@@ -477,7 +477,9 @@ TEST_F(ChainTest, AFailedDownloadEndsTheChainByMode) {
   }
 }
 
-TEST_F(ChainTest, PreDownloadedFilesAreReusedWithoutTransfer) {
+// Stored files are staged in place for the engine, which proves a whole one
+// without a transfer and resumes a partial one.
+TEST_F(ChainTest, PreDownloadedFilesAreStagedForTheEngine) {
   host_.state.targetGameVersion = "2_0_0";
   host_.state.Map(kUpdateGameKey) = {{"a.bin", {Md5Hex("AAA"), 3}}, {"b.bin", {Md5Hex("BBB"), 3}}};
   Write("update/predownload/2_0_0/" + Md5Hex("AAA"), "AAA");
@@ -487,9 +489,11 @@ TEST_F(ChainTest, PreDownloadedFilesAreReusedWithoutTransfer) {
   Start(std::make_unique<DownloadFilesState>(host_, kGameMode));
   EXPECT_EQ(Read("update/a.bin"), "AAA");
   EXPECT_EQ(Read("update/b.bin"), "BB");
+  EXPECT_FALSE(Exists("update/a.bin.cfg"));
   EXPECT_TRUE(Exists("update/b.bin.cfg"));
-  ASSERT_EQ(net().files.size(), 1u);
-  EXPECT_EQ(net().files[0].path, "b.bin");
+  ASSERT_EQ(net().files.size(), 2u);
+  EXPECT_EQ(net().files[0].path, "a.bin");
+  EXPECT_EQ(net().files[1].path, "b.bin");
   ASSERT_EQ(host_.dialogs.size(), 1u);
   EXPECT_EQ(host_.dialogs[0].content, "STRING_ERROR_DLC_CLOSE");
 }
