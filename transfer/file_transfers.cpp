@@ -491,8 +491,11 @@ void FileTransfers::DownloadFile(const MirrorCursor& mirror, const std::string& 
   // tail would outlive the new bytes.
   if (IsFileOfSize(file, size)) return check(0);
   ResumeFile::Discard(target);
-  for (const Segment& segment : PlanSegments(size, kSegmentLength)) queue(segment);
-  ResumeFile::SavePlan(target, md5, segments_[file]);
+  const std::vector<Segment> plan = PlanSegments(size, kSegmentLength);
+  if (!ResumeFile::SavePlan(target, md5, plan)) {
+    return answer(TransferOutcome::OpenFailed(target.Path() + kResumeSuffix, errno));
+  }
+  for (const Segment& segment : plan) queue(segment);
 }
 
 FileTransfers::TaskPtr FileTransfers::MakeTask(const MirrorCursor& mirror, const std::string& path, const DownloadTarget& target,

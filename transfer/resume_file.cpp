@@ -65,9 +65,9 @@ void ResumeFile::Save(const DownloadTarget& target, const std::string& md5, cons
   if (folder.CreateFoldersFor(target.name)) folder.WriteReplacing(target.ResumeName(), ResumeText(md5, segments));
 }
 
-void ResumeFile::SavePlan(const DownloadTarget& target, const std::string& md5, const std::vector<Segment>& segments) {
+bool ResumeFile::SavePlan(const DownloadTarget& target, const std::string& md5, const std::vector<Segment>& segments) {
   const ConfinedFolder folder(target.folder);
-  if (folder.CreateFoldersFor(target.name)) folder.Write(target.ResumeName(), ResumeText(md5, segments));
+  return folder.CreateFoldersFor(target.name) && folder.Write(target.ResumeName(), ResumeText(md5, segments));
 }
 
 void ResumeFile::Remove(const DownloadTarget& target) { ConfinedFolder(target.folder).Remove(target.ResumeName()); }

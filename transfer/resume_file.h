@@ -29,8 +29,11 @@ class ResumeFile {
 
   // Writes the resume file of a freshly planned file in place, without a
   // flush: it claims no byte as on disk, so a crash that loses or tears it
-  // costs nothing (a torn file does not parse and is ignored).
-  static void SavePlan(const DownloadTarget& target, const std::string& md5, const std::vector<Segment>& segments);
+  // costs nothing (a torn file does not parse and is ignored). It is written
+  // before any byte of the file: false when it cannot be, and then nothing
+  // may be written, or a part of the file could later pass for all of it.
+  [[nodiscard]] static bool SavePlan(const DownloadTarget& target, const std::string& md5,
+                                     const std::vector<Segment>& segments);
 
   // Deletes the resume file alone: the file it described is whole.
   static void Remove(const DownloadTarget& target);

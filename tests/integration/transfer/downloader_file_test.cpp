@@ -310,6 +310,19 @@ TEST_F(DownloadFileTest, UnwritableTargetFailsToStart) {
   EXPECT_TRUE(server_.Requests().empty());
 }
 
+// The resume file is what marks a file as unfinished: a download whose plan
+// cannot be written stops before any byte could later pass for the whole file.
+TEST_F(DownloadFileTest, ADownloadWhoseResumeFileCannotBeWrittenStopsUnwritten) {
+  const std::string bytes = Serve("p.bin", 5000);
+  ASSERT_TRUE(CreateFolders(temp_.Join("game/p.bin.cfg")));
+  Download("p.bin", Md5Hex(bytes), bytes.size());
+  ASSERT_TRUE(PumpUntilOutcomes(1));
+  EXPECT_EQ(outcomes_[0].code, kCodeStartFailed);
+  EXPECT_EQ(outcomes_[0].message.rfind("open:(" + temp_.Join("game/p.bin.cfg") + ") failed,errno:", 0), 0u);
+  EXPECT_FALSE(LocalExists("p.bin"));
+  EXPECT_TRUE(server_.Requests().empty());
+}
+
 // A folder below the target's folder turned into a link (planted, or swapped
 // in after the caller checked the name): nothing is written through it, not
 // the file, not its resume file, not the empty file of a size-0 entry.
