@@ -154,7 +154,7 @@ int32_t ApplyPatchFileWithBuffers(const PatchFiles& files, int32_t* detail, size
       *detail = errno;
       return kApplyPatchUnreadable;
     }
-    if (ReadPatchPayload(patch.get(), &payload) <= 0) return kApplyPatchUnreadable;
+    if (ReadPatchPayload(patch.get(), &payload, files.newSize) <= 0) return kApplyPatchUnreadable;
   }
   pf::PayloadHeader header;
   if (pf::ReadPayloadHeader(payload.bytes.get(), payload.length, &header) != pf::HeaderStatus::kOk) {

@@ -160,7 +160,7 @@ int32_t ApplyPatchInMemory(const PatchFiles& files) {
   PatchPayload payload;
   {
     UniqueFd patch(files.openPatch());
-    if (!patch.valid() || ReadPatchPayload(patch.get(), &payload) <= 0) return kInMemoryFailed;
+    if (!patch.valid() || ReadPatchPayload(patch.get(), &payload, files.newSize) <= 0) return kInMemoryFailed;
   }
   pf::PayloadHeader header;
   switch (pf::ReadPayloadHeader(payload.bytes.get(), payload.length, &header)) {

@@ -24,6 +24,9 @@ struct PatchFiles {
   std::string patchLabel;
   std::string oldLabel;
   std::string newLabel;
+  // The size the new file must have (from the signed map); -1 when unknown.
+  // It bounds the work a patch may ask for before any of it is done.
+  int64_t newSize = -1;
 
   // Files named by paths (the publisher's tools); a link in the new file's
   // place is not written through.

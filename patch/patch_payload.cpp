@@ -75,7 +75,12 @@ constexpr uint64_t kMaxDeflateRatio = 1032;
 
 }  // namespace
 
-int32_t ReadPatchPayload(int fd, PatchPayload* payload) {
+uint64_t MaxRawPayloadFor(int64_t newSize) {
+  const uint64_t bytes = static_cast<uint64_t>(newSize);
+  return patch_format::kPayloadHeaderSize + bytes + patch_format::kControlEntrySize * (bytes + 1);
+}
+
+int32_t ReadPatchPayload(int fd, PatchPayload* payload, int64_t newSize) {
   uint32_t raw_size = 0;
   uint32_t packed_size = 0;
   int32_t status = ReadSizeField(fd, &raw_size, kPayloadRawSizeReadFailed, kPayloadRawSizeShort);
@@ -88,6 +93,7 @@ int32_t ReadPatchPayload(int fd, PatchPayload* payload) {
   const int64_t left = BytesLeft(fd);
   if (left >= 0 && int64_t{packed_size} > left) return kPayloadPackedShort;
   if (uint64_t{raw_size} > uint64_t{packed_size} * kMaxDeflateRatio + 64) return kPayloadDecompressFailed;
+  if (newSize >= 0 && uint64_t{raw_size} > MaxRawPayloadFor(newSize)) return kPayloadDecompressFailed;
 
   std::unique_ptr<uint8_t[]> packed(new (std::nothrow) uint8_t[size_t{packed_size} + 1]);
   if (!packed) return kPayloadPackedReadFailed;

@@ -25,10 +25,16 @@ struct PatchPayload {
   size_t length = 0;  // R as declared by the file
 };
 
+// The largest raw payload that can describe a new file of `newSize` bytes:
+// the header, every difference and extra byte, and a control entry per byte.
+[[nodiscard]] uint64_t MaxRawPayloadFor(int64_t newSize);
+
 // Reads R, P and the P packed bytes from the current position of `fd` and
 // decompresses them (buffer of R + 1000 bytes; 2 x R when the stream needs more).
 // A stream that does not decompress to exactly R bytes is refused with
-// kPayloadDecompressFailed, so no unwritten byte is ever taken as patch data.
-[[nodiscard]] int32_t ReadPatchPayload(int fd, PatchPayload* payload);
+// kPayloadDecompressFailed, so no unwritten byte is ever taken as patch data;
+// so is an R beyond what a new file of `newSize` bytes can need (when
+// `newSize` is not negative), before anything is read or allocated for it.
+[[nodiscard]] int32_t ReadPatchPayload(int fd, PatchPayload* payload, int64_t newSize = -1);
 
 }  // namespace zrn

@@ -166,7 +166,10 @@ std::string ApplyUpdateState::ApplyGameFile(const std::string& name, bool usePat
 int32_t ApplyUpdateState::ApplyPatchChecked(const std::string& name, const ConfinedFolder& oldFolder,
                                             const std::string& oldName) {
   const std::string staged = staging_.Whole(name);
-  const PatchFiles files = PatchFiles::Below(oldFolder, oldName, *staged_, staged, staging_.Patch(name));
+  const VersionMap& update = data().Map(files_.updateKey);
+  auto expected = update.find(name);
+  PatchFiles files = PatchFiles::Below(oldFolder, oldName, *staged_, staged, staging_.Patch(name));
+  if (expected != update.end()) files.newSize = expected->second.size;
   int32_t code = 0;
   bool failedLocally = false;
   if (data().patchOption == 1) {
@@ -180,8 +183,6 @@ int32_t ApplyUpdateState::ApplyPatchChecked(const std::string& name, const Confi
     if (applied != kApplyOk) code = detail != 0 ? detail : applied;
   }
   // A patch that does not yield the server's file must never be installed.
-  const VersionMap& update = data().Map(files_.updateKey);
-  auto expected = update.find(name);
   if (code == 0 && (expected == update.end() || !staged_->HoldsMd5(staged, expected->second.md5))) {
     code = kPatchedMd5Code;
   }

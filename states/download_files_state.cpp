@@ -1,18 +1,35 @@
 #include "states/download_files_state.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "files/file_io.h"
 #include "files/json_util.h"
 #include "files/path_util.h"
+#include "platform/disk_space.h"
 #include "states/apply_update_state.h"
 #include "states/gate_answer.h"
 #include "states/pre_download_reuse.h"
 #include "states/request_patch_state.h"
 #include "states/staging_names.h"
+#include "transfer/size_text.h"
 #include "transfer/transfer_names.h"
 
 namespace zrn::states {
+
+namespace {
+
+// A translated text with its "%ls" filled with a size.
+std::string WithSize(std::string text, int64_t bytes) {
+  const size_t at = text.find("%ls");
+  if (at != std::string::npos) text.replace(at, 3, FormatSizeText(bytes));
+  return text;
+}
+
+}  // namespace
 
 void DownloadFilesState::Enter(State* /*previous*/) {
   host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
@@ -34,6 +51,7 @@ void DownloadFilesState::Enter(State* /*previous*/) {
     AsPatch(name, entry, &expected);
     ++storedUses_[expected->md5];
   }
+  if (!EveryFileFits()) return;
   int64_t total = 0;
   for (const auto& [name, entry] : data().Map(files_.updateKey)) {
     if (!Fetch(name, entry, preFolder, &total)) {
@@ -81,6 +99,31 @@ bool DownloadFilesState::Fetch(const std::string& name, const VersionEntry& entr
   *total += expected.size;
   transfers().DownloadFile(serverPath, target, expected.md5, expected.size, kTypeDownloadFiles);
   return true;
+}
+
+bool DownloadFilesState::EveryFileFits() {
+  platform::DiskSpaceInfo space;
+  freeBytes_ = platform::DiskSpace(data().folders.update, &space)
+                   ? static_cast<int64_t>(std::min<uint64_t>(space.free_bytes, INT64_MAX / 2))
+                   : -1;
+  for (const auto& [name, entry] : data().Map(files_.updateKey)) {
+    if (!FitsOnDisk(name, entry.size)) {
+      Fail(0, WithSize(host_.Text(kStrNeedDiskSpace), entry.size), PrintableName(name));
+      return false;
+    }
+  }
+  return true;
+}
+
+bool DownloadFilesState::FitsOnDisk(const std::string& name, int64_t size) const {
+  if (freeBytes_ < 0) return true;
+  struct stat old {};
+  std::string installed;
+  const int64_t oldSize = ConfinedJoin(files_.root, name, &installed) && ::lstat(installed.c_str(), &old) == 0 &&
+                                  S_ISREG(old.st_mode)
+                              ? old.st_size
+                              : 0;
+  return size <= freeBytes_ + oldSize;
 }
 
 bool DownloadFilesState::AsPatch(const std::string& name, const VersionEntry& entry, const VersionEntry** expected) {

@@ -34,6 +34,12 @@ class DownloadFilesState : public State {
   // when its name cannot be placed in the update folder.
   [[nodiscard]] bool Fetch(const std::string& name, const VersionEntry& entry, const std::string& preFolder,
                            int64_t* total);
+  // False, with the disk-space error, when a file of the update cannot fit.
+  [[nodiscard]] bool EveryFileFits();
+  // Whether a new file of `size` bytes can fit where `name` goes: the free
+  // space of the update folder's file system plus the old file it replaces.
+  // A map can name any size up to 2^53 - 1; nothing is planned for one that cannot fit.
+  [[nodiscard]] bool FitsOnDisk(const std::string& name, int64_t size) const;
   // Whether the entry is fetched as a patch; `expected` is what arrives.
   bool AsPatch(const std::string& name, const VersionEntry& entry, const VersionEntry** expected);
 
@@ -43,6 +49,7 @@ class DownloadFilesState : public State {
   // several entries is copied until the last one.
   std::map<std::string, int32_t> storedUses_;
   bool usePatches_ = false;
+  int64_t freeBytes_ = -1;  // of the update folder's file system; -1 when unknown
   int32_t queued_ = 0;
   int32_t finished_ = 0;
 };

@@ -192,6 +192,7 @@ inline constexpr char kPreDlcWriteFailed[] = "PreDlc write failed:";
 inline constexpr char kStrErrorNotice[] = "STRING_ERROR_NOTICE";
 inline constexpr char kStrErrorUpdate[] = "STRING_ERROR_UPDATE";
 inline constexpr char kStrErrorPlainHttp[] = "STRING_ERROR_PLAIN_HTTP";
+inline constexpr char kStrNeedDiskSpace[] = "STRING_ERROR_NEED_DISKSPACE";
 inline constexpr char kStrCancel[] = "STRING_CANCEL";
 inline constexpr char kStrRetry[] = "STRING_ERROR_RETRY";
 inline constexpr char kStrConfirm[] = "STRING_CONFIRM";

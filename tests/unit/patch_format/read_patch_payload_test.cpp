@@ -13,10 +13,11 @@
 namespace zrn::test {
 namespace {
 
-int32_t ReadFromBytes(const TempFolder& folder, const std::string& bytes, PatchPayload* payload) {
+int32_t ReadFromBytes(const TempFolder& folder, const std::string& bytes, PatchPayload* payload,
+                      int64_t newSize = -1) {
   folder.WriteFile("p.patch", bytes);
   platform::UniqueFd fd(::open(folder.Join("p.patch").c_str(), O_RDONLY));
-  return ReadPatchPayload(fd.get(), payload);
+  return ReadPatchPayload(fd.get(), payload, newSize);
 }
 
 TEST(ReadPatchPayloadTest, TruncationAtEveryFieldGivesItsStatus) {
@@ -51,6 +52,18 @@ TEST(ReadPatchPayloadTest, HandsBackExactlyTheDeclaredRawBytes) {
   ASSERT_EQ(ReadFromBytes(folder, PatchFileBytes(body), &payload), kPayloadOk);
   ASSERT_EQ(payload.length, body.size());
   EXPECT_EQ(std::memcmp(payload.bytes.get(), body.data(), body.size()), 0);
+}
+
+// A small patch may inflate a thousandfold: what the map says of the new file
+// bounds it before anything is inflated.
+TEST(ReadPatchPayloadTest, ARawSizeBeyondWhatTheNewFileNeedsIsRefusedUnread) {
+  TempFolder folder;
+  const std::string body = PayloadSpec{{{0, 1000000, 0}}, "", std::string(1000000, 'z'), 1000000}.Build();
+  const std::string file = PatchFileBytes(body);
+  ASSERT_LT(file.size(), size_t{10000});
+  PatchPayload payload;
+  EXPECT_EQ(ReadFromBytes(folder, file, &payload, 1000000), kPayloadOk);
+  EXPECT_EQ(ReadFromBytes(folder, file, &payload, 1000), kPayloadDecompressFailed);
 }
 
 TEST(ReadPatchPayloadTest, StreamsThatDoNotDecompressToTheDeclaredSizeAreRefused) {

@@ -479,6 +479,18 @@ TEST_F(ChainTest, AFailedDownloadEndsTheChainByMode) {
 
 // Stored files are staged in place for the engine, which proves a whole one
 // without a transfer and resumes a partial one.
+// A map may name sizes up to 2^53 - 1: one that cannot fit beside the free
+// space and the file it replaces ends the chain before any range is planned.
+TEST_F(ChainTest, AnEntryLargerThanTheDiskCanHoldIsRefusedBeforeAnythingIsQueued) {
+  host_.state.Map(kUpdateGameKey) = {{"a.bin", {Md5Hex("a"), 1}}, {"huge.pak", {"0123", (int64_t{1} << 53) - 1}}};
+  Write("update/.keep", "");
+  Start(std::make_unique<DownloadFilesState>(host_, kGameMode));
+  ASSERT_EQ(host_.machine.current()->result(), kFailed);
+  EXPECT_EQ(host_.machine.current()->errorText(), "text of STRING_ERROR_NEED_DISKSPACE");
+  EXPECT_EQ(host_.machine.current()->errorDetail(), "huge.pak");
+  EXPECT_TRUE(net().files.empty());
+}
+
 TEST_F(ChainTest, PreDownloadedFilesAreStagedForTheEngine) {
   host_.state.targetGameVersion = "2_0_0";
   host_.state.Map(kUpdateGameKey) = {{"a.bin", {Md5Hex("AAA"), 3}}, {"b.bin", {Md5Hex("BBB"), 3}}};
