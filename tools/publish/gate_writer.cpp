@@ -58,7 +58,7 @@ bool BuildOthers(const GateRequest& request, Json::Value* others, std::string* e
 // naming the releases it points the launcher to.
 Json::Value RoleObject(const GateRequest& request) {
   Json::Value role(Json::objectValue);
-  role["kind"] = "gate";
+  role["kind"] = states::kRoleGate;
   role["product"] = request.product;
   role["qa"] = request.qa;
   if (!request.gate_key.empty()) role["key"] = request.gate_key;

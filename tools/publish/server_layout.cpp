@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "files/path_util.h"
+#include "states/document_role.h"
 #include "states/launcher_files.h"
 
 namespace zrn::publish {
@@ -58,10 +59,12 @@ bool IsConfinedName(const std::string& name) {
   return name.find('\\') == std::string::npos && IsConfinedRelativePath(name);
 }
 
-const char* MapRoleKind(ReleaseKind kind) { return kind == ReleaseKind::kGame ? "game-map" : "launcher-map"; }
+const char* MapRoleKind(ReleaseKind kind) {
+  return kind == ReleaseKind::kGame ? states::kRoleGameMap : states::kRoleLauncherMap;
+}
 
 const char* PatchListRoleKind(ReleaseKind kind) {
-  return kind == ReleaseKind::kGame ? "game-patches" : "launcher-patches";
+  return kind == ReleaseKind::kGame ? states::kRoleGamePatches : states::kRoleLauncherPatches;
 }
 
 std::string UninstalledReason(ReleaseKind kind, const std::string& name) {

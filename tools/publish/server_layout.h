@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "states/document_role.h"
+
 namespace zrn::publish {
 
 inline constexpr char kGameFolder[] = "game";
@@ -22,8 +24,8 @@ inline constexpr char kPatchSuffix[] = ".patch";
 inline constexpr char kGateAnswerPath[] = "gate/get/urls";
 inline constexpr char kVersionEntry[] = "version";
 inline constexpr char kListMember[] = "list";
-inline constexpr char kRoleMember[] = "zrn";
-inline constexpr char kDefaultProduct[] = "zerathyn";
+inline constexpr const char* kRoleMember = states::kRoleMember;
+inline constexpr const char* kDefaultProduct = states::kProductName;
 
 enum class ReleaseKind { kGame, kLauncher };
 
