@@ -83,22 +83,6 @@ TEST(Process, ZombieCountsAsEnded) {
   EXPECT_EQ(WaitProcess(pid, 0), WaitResult::kExited);
 }
 
-TEST(Process, ChildStartsWithDefaultSignalsEvenWhenWeBlockThem) {
-  sigset_t block;
-  sigset_t old;
-  sigemptyset(&block);
-  sigaddset(&block, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &block, &old);
-  pid_t pid = 0;
-  bool started = SpawnProcess({"/bin/sleep", "600"}, {}, &pid);
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  ASSERT_TRUE(started);
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  ProcessExit exit;
-  EXPECT_EQ(WaitProcess(pid, -1, &exit), WaitResult::kExited);
-  EXPECT_EQ(exit.signal, SIGTERM);
-}
-
 // The program file is opened once; what its path names later is not run.
 TEST(Process, DescriptorStartRunsTheOpenedFileWithItsArguments) {
   test::TempFolder folder;
@@ -142,29 +126,42 @@ TEST(Process, DescriptorStartReportsWhatCannotRunAndLeavesNoChild) {
   EXPECT_FALSE(SpawnDescriptor(-1, {"x"}, {}, &pid, &error));
 }
 
-TEST(Process, DescriptorStartBeginsWithDefaultSignalsInASessionOfItsOwn) {
-  sigset_t block;
-  sigset_t old;
-  sigemptyset(&block);
-  sigaddset(&block, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &block, &old);
-  struct sigaction ignore {};
-  struct sigaction previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGINT, &ignore, &previous);
-  const UniqueFd sleeper(open("/bin/sleep", O_RDONLY | O_CLOEXEC));
-  SpawnOptions options;
-  options.new_session = true;
-  pid_t pid = 0;
-  const bool started = SpawnDescriptor(sleeper.get(), {"sleep", "600"}, options, &pid);
-  sigaction(SIGINT, &previous, nullptr);
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  ASSERT_TRUE(started);
-  EXPECT_EQ(getsid(pid), pid);
-  ASSERT_EQ(kill(pid, SIGINT), 0);
-  ProcessExit exit;
-  EXPECT_EQ(WaitProcess(pid, -1, &exit), WaitResult::kExited);
-  EXPECT_EQ(exit.signal, SIGINT);
+// Starts "sleep 600" by its path or through its open file.
+bool SleepByPath(const SpawnOptions& options, pid_t* pid) { return SpawnProcess({"/bin/sleep", "600"}, options, pid); }
+bool SleepByDescriptor(const SpawnOptions& options, pid_t* pid) {
+  const UniqueFd program(open("/bin/sleep", O_RDONLY | O_CLOEXEC));
+  return SpawnDescriptor(program.get(), {"sleep", "600"}, options, pid);
+}
+
+// Blocked and ignored signals of ours are not the child's: each ends it.
+TEST(Process, ChildStartsWithDefaultSignalsEvenWhenWeBlockOrIgnoreThem) {
+  using Start = bool (*)(const SpawnOptions&, pid_t*);
+  for (const auto& [how, start] : {std::pair<const char*, Start>{"by path", SleepByPath},
+                                   {"through its descriptor", SleepByDescriptor}}) {
+    for (int signal : {SIGTERM, SIGINT}) {
+      sigset_t block;
+      sigset_t old;
+      sigemptyset(&block);
+      sigaddset(&block, SIGTERM);
+      pthread_sigmask(SIG_BLOCK, &block, &old);
+      struct sigaction ignore {};
+      struct sigaction previous {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(SIGINT, &ignore, &previous);
+      SpawnOptions options;
+      options.new_session = true;
+      pid_t pid = 0;
+      const bool started = start(options, &pid);
+      sigaction(SIGINT, &previous, nullptr);
+      pthread_sigmask(SIG_SETMASK, &old, nullptr);
+      ASSERT_TRUE(started) << how;
+      EXPECT_EQ(getsid(pid), pid) << how << ": a session of its own";
+      ASSERT_EQ(kill(pid, signal), 0);
+      ProcessExit exit;
+      EXPECT_EQ(WaitProcess(pid, -1, &exit), WaitResult::kExited);
+      EXPECT_EQ(exit.signal, signal) << how;
+    }
+  }
 }
 
 }  // namespace
