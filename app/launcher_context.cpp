@@ -1,7 +1,5 @@
 #include "app/launcher_context.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -22,6 +20,7 @@
 #include "selfupdate/self_replace.h"
 #include "states/enter_game_state.h"
 #include "states/game_process.h"
+#include "states/installed_game.h"
 #include "states/mode_files.h"
 #include "states/pre_download_state.h"
 #include "states/prepare_state.h"
@@ -356,20 +355,19 @@ bool LauncherContext::LoadLocalGameMap() {
                                     &data_.Map(states::kLocalGameKey));
 }
 
-void LauncherContext::StartGame(const std::string& argument) {
-  // Downloaded files carry no execute bit; the game's own executable needs one.
-  const std::string executable = JoinPath(data_.gamePath, states::kGameExecutable);
-  struct stat info {};
-  if (::stat(executable.c_str(), &info) == 0 && (info.st_mode & S_IXUSR) == 0) {
-    ::chmod(executable.c_str(), info.st_mode | S_IXUSR | ((info.st_mode & S_IRGRP) ? S_IXGRP : 0) |
-                                    ((info.st_mode & S_IROTH) ? S_IXOTH : 0));
-  }
+bool LauncherContext::StartGame(const states::InstalledGame& game, std::string* error) {
+  (void)states::MakeExecutable(game.executable());
   platform::SpawnOptions options;
-  options.working_folder = data_.gamePath;
+  options.working_folder_fd = game.folder().descriptor();
   options.new_session = true;
   pid_t pid = -1;
-  if (platform::SpawnProcess(states::GameArguments(data_.gamePath, argument), options, &pid)) games_.push_back(pid);
+  if (!platform::SpawnDescriptor(game.executable(), states::GameArguments(data_.gamePath, game.mapDigest()), options,
+                                 &pid, error)) {
+    return false;
+  }
+  games_.push_back(pid);
   SendLauncherEvent(states::kEventRunGame, "", "", "", states::kStepPreInstall, false);
+  return true;
 }
 
 void LauncherContext::ReapGames() {

@@ -135,7 +135,7 @@ class LauncherContext : public states::StateHost,
   void ReadLauncherVersion() override;
   void ReadGameVersion() override;
   [[nodiscard]] bool LoadLocalGameMap() override;
-  void StartGame(const std::string& argument) override;
+  [[nodiscard]] bool StartGame(const states::InstalledGame& game, std::string* error) override;
   void RestartLauncher() override;
   [[nodiscard]] bool firstInstall() const override;
   void ClearFirstInstall() override;

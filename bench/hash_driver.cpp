@@ -20,6 +20,7 @@
 #include "files/path_util.h"
 #include "states/mode_files.h"
 #include "states/prepare_state.h"
+#include "states/installed_game.h"
 #include "states/state_host.h"
 #include "states/state_names.h"
 
@@ -75,7 +76,7 @@ class BenchHost : public StateHost {
   void ReadLauncherVersion() override {}
   void ReadGameVersion() override {}
   bool LoadLocalGameMap() override { return false; }
-  void StartGame(const std::string&) override {}
+  bool StartGame(const InstalledGame&, std::string*) override { return false; }
   void RestartLauncher() override {}
   bool firstInstall() const override { return false; }
   void ClearFirstInstall() override {}

@@ -21,6 +21,8 @@ class ConfinedFolder {
 
   // Whether the root could be opened; every operation fails otherwise.
   [[nodiscard]] bool valid() const { return root_.valid(); }
+  // The root's own descriptor (O_PATH), owned by this object.
+  [[nodiscard]] int descriptor() const { return root_.get(); }
 
   // Opens `name` below the root (O_CLOEXEC added); -1 with errno (ELOOP for a
   // link on the way, EINVAL for a name that is not confined).

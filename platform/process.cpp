@@ -27,6 +27,15 @@ bool Fail(std::string* error, const std::string& text) {
   return false;
 }
 
+// The NULL-terminated pointer array an exec call takes; valid while `argv` lives.
+std::vector<char*> ArgumentPointers(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  return args;
+}
+
 std::string AbsoluteProgram(const std::string& program) {
   if (program.empty() || program[0] == '/' || program.find('/') == std::string::npos) return program;
   char cwd[4096];
@@ -58,7 +67,9 @@ class SpawnSetup {
     int rc = posix_spawnattr_setflags(&attributes_, flags);
     if (rc == 0) rc = posix_spawnattr_setsigmask(&attributes_, &none);
     if (rc == 0) rc = posix_spawnattr_setsigdefault(&attributes_, &all);
-    if (rc == 0 && !options.working_folder.empty()) {
+    if (rc == 0 && options.working_folder_fd >= 0) {
+      rc = posix_spawn_file_actions_addfchdir_np(&actions_, options.working_folder_fd);
+    } else if (rc == 0 && !options.working_folder.empty()) {
       rc = posix_spawn_file_actions_addchdir_np(&actions_, options.working_folder.c_str());
     }
     return rc;
@@ -90,16 +101,40 @@ void AwaitEnd(pid_t pid, int timeout_ms) {
   }
 }
 
+// The forked child of SpawnDescriptor: only async-signal-safe calls. What
+// posix_spawn does for SpawnProcess is done here by hand; a failure goes to
+// the parent as the errno value through `report`, closed by a good exec.
+[[noreturn]] void ExecInChild(int program, char* const* args, const SpawnOptions& options, int report) {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, nullptr);
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  for (int number = 1; number < NSIG; ++number) sigaction(number, &byDefault, nullptr);
+  int rc = options.new_session ? static_cast<int>(setsid()) : 0;
+  if (rc >= 0 && options.working_folder_fd >= 0) {
+    rc = fchdir(options.working_folder_fd);
+  } else if (rc >= 0 && !options.working_folder.empty()) {
+    rc = chdir(options.working_folder.c_str());
+  }
+  if (rc >= 0) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    syscall(SYS_execveat, program, "", args, environ, AT_EMPTY_PATH);
+  }
+  const int failure = errno;
+  (void)!write(report, &failure, sizeof failure);
+  _exit(127);
+}
+
 }  // namespace
 
 bool SpawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options, pid_t* pid,
                   std::string* error) {
   if (argv.empty() || argv[0].empty()) return Fail(error, "no program to start");
   std::string program = AbsoluteProgram(argv[0]);
-  std::vector<char*> args;
-  args.reserve(argv.size() + 1);
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
+  std::vector<char*> args = ArgumentPointers(argv);
   SpawnSetup setup;
   int rc = setup.Configure(options);
   if (rc == 0) {
@@ -107,6 +142,31 @@ bool SpawnProcess(const std::vector<std::string>& argv, const SpawnOptions& opti
     rc = spawn(pid, program.c_str(), setup.actions(), setup.attributes(), args.data(), environ);
   }
   if (rc != 0) return Fail(error, "cannot start " + argv[0] + ": " + std::strerror(rc));
+  return true;
+}
+
+bool SpawnDescriptor(int program, const std::vector<std::string>& argv, const SpawnOptions& options, pid_t* pid,
+                     std::string* error) {
+  if (program < 0 || argv.empty()) return Fail(error, "no program to start");
+  std::vector<char*> args = ArgumentPointers(argv);
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return Fail(error, std::string("cannot start a process: ") + std::strerror(errno));
+  UniqueFd reader(ends[0]);
+  UniqueFd writer(ends[1]);
+  const pid_t child = fork();
+  if (child == 0) ExecInChild(program, args.data(), options, writer.get());
+  const int forkError = errno;
+  writer.Reset();
+  if (child < 0) return Fail(error, "cannot start " + argv[0] + ": " + std::strerror(forkError));
+  int childError = 0;
+  ssize_t got = 0;
+  while ((got = read(reader.get(), &childError, sizeof childError)) < 0 && errno == EINTR) {
+  }
+  if (got > 0) {
+    (void)WaitProcess(child, -1);
+    return Fail(error, "cannot start " + argv[0] + ": " + std::strerror(childError));
+  }
+  *pid = child;
   return true;
 }
 

@@ -1,6 +1,6 @@
-// Starting programs without a shell (posix_spawn with an argument vector),
-// waiting for them with a time-out and telling whether a process lives.
-// Stateless; any thread.
+// Starting programs without a shell (posix_spawn with an argument vector, or
+// an open program file), waiting for them with a time-out and telling whether
+// a process lives. Stateless; any thread.
 #pragma once
 
 #include <sys/types.h>
@@ -15,6 +15,8 @@ namespace zrn::platform {
 struct SpawnOptions {
   // Working folder of the new process; empty keeps ours.
   std::string working_folder;
+  // The same as an open folder (O_PATH will do); wins over `working_folder`.
+  int working_folder_fd = -1;
   // Start the program in a session of its own, so it outlives our terminal
   // and does not receive the signals sent to our process group.
   bool new_session = false;
@@ -27,6 +29,16 @@ struct SpawnOptions {
 // program cannot be started (missing, not executable, bad folder).
 [[nodiscard]] bool SpawnProcess(const std::vector<std::string>& argv, const SpawnOptions& options, pid_t* pid,
                                 std::string* error = nullptr);
+
+// Starts the open program file `program` itself (execveat on the
+// descriptor: the file that was checked is the file that runs, whatever
+// happens to its path meanwhile), with the argument vector `argv` (argv[0]
+// only names it) and the same environment, signal and session handling as
+// SpawnProcess. Descriptors without close-on-exec are inherited as there.
+// `program` may be close-on-exec: an ELF program does not need it after the
+// start. Returns false with `error` when the program cannot be started.
+[[nodiscard]] bool SpawnDescriptor(int program, const std::vector<std::string>& argv, const SpawnOptions& options,
+                                   pid_t* pid, std::string* error = nullptr);
 
 struct ProcessExit {
   int exit_code = -1;  // exit status when the process exited normally

@@ -1,6 +1,5 @@
 #include "selfupdate/self_replace.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <json/json.h>
@@ -8,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -16,6 +16,9 @@
 #include "files/md5.h"
 #include "files/path_util.h"
 #include "files/working_folders.h"
+#include "selfupdate/executable_format.h"
+#include "selfupdate/executable_swap.h"
+#include "selfupdate/launcher_start_proof.h"
 #include "selfupdate/make_version.h"
 #include "selfupdate/post_update_steps.h"
 #include "platform/executable_path.h"
@@ -24,16 +27,6 @@
 namespace zrn {
 
 namespace {
-
-// Copies a downloaded executable over the installed one: the download has no
-// execute bits, so it takes the installed file's mode first; the copy then
-// replaces the target in one rename, so the launcher is never half-written
-// or left unrunnable.
-bool InstallExecutable(const std::string& source, const std::string& target) {
-  struct stat installed {};
-  mode_t mode = stat(target.c_str(), &installed) == 0 ? (installed.st_mode & 07777) : 0755;
-  return chmod(source.c_str(), mode | S_IXUSR) == 0 && CopyFileReplacing(source, target);
-}
 
 // The MD5 the launcher's installed map gives its executable: the entries are
 // the members of "list" when there is one, else the top-level members.
@@ -50,17 +43,62 @@ std::string MappedExecutableMd5(const std::string& launcherFolder) {
   return md5.isString() ? md5.asString() : std::string();
 }
 
-// Why `source` must not become the launcher at `target`; empty when it may:
-// it must be complete (no resume file left beside it) and be the executable
-// the installed launcher map names.
-std::string ReplacementRefusal(const std::string& source, const std::string& target) {
-  if (FileExists(source + kResumeFileSuffix)) return "its download is not complete";
+std::string FolderOf(const std::string& path) {
   std::string folder, name;
-  const std::string expected = MappedExecutableMd5(SplitPath(target, &folder, &name) ? folder : ".");
+  return SplitPath(path, &folder, &name) ? folder : ".";
+}
+
+// Why `source` must not become the launcher at `target`; empty when it may:
+// it must be complete (no resume file left beside it), be the executable the
+// installed launcher map names and a program this machine runs; without a
+// restart to watch, a trial start must prove it runs here.
+std::string ReplacementRefusal(const std::string& source, const std::string& target, bool restartFollows) {
+  if (FileExists(source + kResumeFileSuffix)) return "its download is not complete";
+  const std::string expected = MappedExecutableMd5(FolderOf(target));
   if (expected.empty()) return "the launcher map names no executable";
   std::string actual;
   if (!FileMd5Equals(source, expected, &actual)) return "its MD5 " + actual + " is not the map's " + expected;
-  return {};
+  if (std::string foreign = ForeignProgramReason(source); !foreign.empty()) return foreign;
+  return restartFollows ? std::string() : TrialStartFailure(source, FolderOf(target), kTrialStartLimit);
+}
+
+// Installs `source` over `target` when it may become the launcher; the swap
+// keeps the previous executable until the new one has proven it starts.
+std::optional<ExecutableSwap> InstallProven(const std::string& source, const std::string& target,
+                                            bool restartFollows) {
+  const std::string refusal = ReplacementRefusal(source, target, restartFollows);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "replace: %s stays the launcher; %s is not installed: %s\n", target.c_str(),
+                 source.c_str(), refusal.c_str());
+    return std::nullopt;
+  }
+  ExecutableSwap swap(target);
+  if (!swap.Install(source)) {
+    std::fprintf(stderr, "replace: %s stays the launcher; %s could not be copied over it\n", target.c_str(),
+                 source.c_str());
+    return std::nullopt;
+  }
+  return swap;
+}
+
+void StartProgram(const std::string& program) {
+  platform::SpawnOptions options;
+  options.new_session = true;
+  pid_t pid = 0;
+  (void)platform::SpawnProcess({program}, options, &pid);
+}
+
+// Starts the new launcher and keeps it only when it registers its window;
+// otherwise the previous launcher is put back and started instead.
+void RestartWatched(const std::string& program, ExecutableSwap& swap) {
+  const std::string failure = StartAndAwaitMainWindow(program, kLauncherWindowLimit);
+  if (failure.empty()) {
+    swap.Commit();
+    return;
+  }
+  std::fprintf(stderr, "replace: the new launcher did not start: %s; the previous one is put back\n",
+               failure.c_str());
+  if (swap.Restore()) StartProgram(program);
 }
 
 // Only the temporary copy removes itself: the same command run by hand from
@@ -90,24 +128,19 @@ bool SelfReplace(const std::string& restartPath, bool replaceExecutable) {
 
 void FinishReplace(const std::string& source, const std::string& target, const std::string& restartPath) {
   std::this_thread::sleep_for(std::chrono::milliseconds(kReplaceWaitMs));
+  const std::string restart = NormalizePath(restartPath, false);
+  std::optional<ExecutableSwap> swap;
   if (!source.empty() && !target.empty()) {
-    const std::string from = NormalizePath(source, false);
-    const std::string to = NormalizePath(target, false);
-    const std::string refusal = ReplacementRefusal(from, to);
-    if (refusal.empty()) {
-      InstallExecutable(from, to);
-    } else {
-      std::fprintf(stderr, "replace: %s stays the launcher; %s is not installed: %s\n", to.c_str(), from.c_str(),
-                   refusal.c_str());
-    }
+    swap = InstallProven(NormalizePath(source, false), NormalizePath(target, false), !restart.empty());
   }
   ApplyCefUpdate();
   ApplyFontUpdate();
-  if (!restartPath.empty()) {
-    platform::SpawnOptions options;
-    options.new_session = true;
-    pid_t pid = 0;
-    (void)platform::SpawnProcess({NormalizePath(restartPath, false)}, options, &pid);
+  if (swap && !restart.empty()) {
+    RestartWatched(restart, *swap);
+  } else {
+    // Proven by its trial start already, or nothing new to watch.
+    if (swap) swap->Commit();
+    if (!restart.empty()) StartProgram(restart);
   }
   DeleteOwnTemporaryCopy();
 }

@@ -25,12 +25,16 @@ inline constexpr int kReplaceWaitMs = 4000;
 // the exiting launcher and a restart request never start two.
 bool SelfReplace(const std::string& restartPath, bool replaceExecutable);
 
-// The replace run: waits, copies `source` over `target` when both are given,
-// `source` is complete and its MD5 is the one the launcher map in `target`'s
-// folder names (atomically, keeping it executable; otherwise the running
-// launcher stays and stderr says why), applies the runtime and font steps,
-// starts `restartPath` when given, and deletes its own executable when that
-// is the temporary copy.
+// The replace run: waits, then copies `source` over `target` when both are
+// given, `source` is complete, its MD5 is the one the launcher map in
+// `target`'s folder names and it is a program for this machine (otherwise
+// the running launcher stays and stderr says why); applies the runtime and
+// font steps; starts `restartPath` when given, and deletes its own
+// executable when that is the temporary copy. The executable it replaced
+// stays beside it until the new one has registered its main window (or,
+// without a restart, has run a trial start before it is installed); a new
+// launcher that ends early or shows no window in time is replaced by the
+// previous one again, which is then started instead.
 void FinishReplace(const std::string& source, const std::string& target, const std::string& restartPath);
 
 }  // namespace zrn

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "files/file_io.h"
-#include "files/md5.h"
+#include "files/confined_folder.h"
 #include "files/path_util.h"
 #include "states/expected_roles.h"
+#include "states/game_process.h"
 #include "states/gate_answer.h"
+#include "states/installed_game.h"
 #include "states/mode_files.h"
 #include "states/pre_download_rules.h"
 #include "states/version_text.h"
@@ -18,6 +19,14 @@ namespace {
 
 int32_t PeriodOf(int32_t minutes, int32_t fallback) {
   return minutes >= 1 && minutes <= 99 ? minutes * kMinuteMs : fallback;
+}
+
+// Moves `name` from the launcher's save folder into the game's "save" folder,
+// through the game folder's descriptor: a link in place of "save" is not
+// written through.
+void HandOver(const ConfinedFolder& launcherSave, const ConfinedFolder& game, const char* name) {
+  const std::string target = JoinPath(kGameSaveFolder, name);
+  if (launcherSave.HasFile(name) && game.CopyFrom(launcherSave, name, target)) launcherSave.Remove(name);
 }
 
 }  // namespace
@@ -75,29 +84,35 @@ bool EnterGameState::AskLauncherRestart() {
 }
 
 void EnterGameState::StartGameNow() {
-  const std::string& game = data().gamePath;
-  std::string md5;
-  int64_t size = 0;
-  if (!FileMd5(JoinPath(game, kGameMapFile), &md5, &size)) {
-    DialogRequest notice;
-    notice.title = kStrErrorNotice;
-    notice.content = kStrCheckGameFailed;
-    notice.yesButton = kStrConfirm;
-    host_.ShowMessageBox(std::move(notice));
+  InstalledGame game(data().gamePath, data().folders.work);
+  std::string why;
+  switch (game.Prove(&why)) {
+    case InstalledGame::Proof::kNoMap: ShowNotice(kStrCheckGameFailed, ""); return;
+    case InstalledGame::Proof::kRefused: ShowNotice(kStrGameNotStarted, why); return;
+    case InstalledGame::Proof::kProven: break;
+  }
+  const ConfinedFolder launcherSave(data().folders.save);
+  // The game's "save" folder is made even when there is nothing to hand over.
+  (void)game.folder().CreateFoldersFor(JoinPath(kGameSaveFolder, kInstallIdFile));
+  HandOver(launcherSave, game.folder(), kInstallIdFile);
+  HandOver(launcherSave, game.folder(), kTransToGameFile);
+  host_.NotifyUi(kMsgHideMainWindow, 0, 0);
+  if (!host_.StartGame(game, &why)) {
+    host_.NotifyUi(kMsgShowLauncher, 0, 0);
+    ShowNotice(kStrGameNotStarted, why);
     return;
   }
-  const std::string gameSave = JoinPath(game, kGameSaveFolder);
-  CreateFolders(gameSave);
-  MoveHandOverFile(kInstallIdFile, gameSave);
-  MoveHandOverFile(kTransToGameFile, gameSave);
-  host_.NotifyUi(kMsgHideMainWindow, 0, 0);
-  host_.StartGame(md5);
   if (host_.firstInstall()) host_.ClearFirstInstall();
 }
 
-void EnterGameState::MoveHandOverFile(const char* name, const std::string& gameSave) {
-  const std::string source = JoinPath(data().folders.save, name);
-  if (FileExists(source) && CopyFileReplacing(source, JoinPath(gameSave, name))) RemoveFile(source);
+void EnterGameState::ShowNotice(const char* content, const std::string& detail) {
+  DialogRequest notice;
+  notice.title = kStrErrorNotice;
+  notice.content = content;
+  notice.detail = detail;
+  notice.withDetail = !detail.empty();
+  notice.yesButton = kStrConfirm;
+  host_.ShowMessageBox(std::move(notice));
 }
 
 void EnterGameState::Update() {

@@ -40,7 +40,8 @@ class EnterGameState : public State {
   // True when the restart question was asked (the game is not started then).
   [[nodiscard]] bool AskLauncherRestart();
   void StartGameNow();
-  void MoveHandOverFile(const char* name, const std::string& gameSave);
+  // A notice with only the confirm button; `detail` empty for a two-line box.
+  void ShowNotice(const char* content, const std::string& detail);
   void Request(const std::string& path, int32_t phase);
   // The role the document polled in `phase` must carry.
   [[nodiscard]] DocumentRole PolledRole(int32_t phase);

@@ -15,6 +15,8 @@ inline constexpr char kGameExecutable[] = "ZERATHYN.exe";
 inline constexpr char kGameInstanceLock[] = "_KELD_Instance_";
 inline constexpr char kGameWindowClass[] = "UnityWndClass";
 inline constexpr char kEmptyArgument[] = "empty";
+// The notice of a game start that was refused or failed; its detail says why.
+inline constexpr char kStrGameNotStarted[] = "STRING_ERROR_GAME_NOT_STARTED";
 
 // Pre-download status values of 2527.
 enum GamePreDownloadStatus : int32_t {
@@ -28,6 +30,10 @@ enum GamePreDownloadStatus : int32_t {
 // The argument vector of a game start: the executable's full path, then the
 // MD5 of the installed map or "empty".
 [[nodiscard]] std::vector<std::string> GameArguments(const std::string& gamePath, const std::string& argument);
+
+// Downloaded files carry no execute bit: gives the open file `fd` the execute
+// bits its read bits allow. False when it cannot.
+bool MakeExecutable(int fd);
 
 // Whether the game holds its instance lock right now.
 [[nodiscard]] bool IsGameRunning();

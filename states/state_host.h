@@ -15,6 +15,7 @@
 
 namespace zrn::states {
 
+class InstalledGame;
 class State;
 
 class StateHost {
@@ -47,8 +48,9 @@ class StateHost {
   // Fills the local game map from "version_map.txt"; false when unreadable.
   [[nodiscard]] virtual bool LoadLocalGameMap() = 0;
 
-  // The game process.
-  virtual void StartGame(const std::string& argument) = 0;
+  // The game process: starts the proven executable of `game`; false with
+  // `error` when no process could be started.
+  [[nodiscard]] virtual bool StartGame(const InstalledGame& game, std::string* error) = 0;
   // Restarts the launcher into its replace run (any answer of the restart question may call it).
   virtual void RestartLauncher() = 0;
 

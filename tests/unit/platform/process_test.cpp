@@ -1,10 +1,13 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "tests/support/temp_folder.h"
 
@@ -80,20 +83,85 @@ TEST(Process, ZombieCountsAsEnded) {
   EXPECT_EQ(WaitProcess(pid, 0), WaitResult::kExited);
 }
 
-TEST(Process, ChildStartsWithDefaultSignalsEvenWhenWeBlockThem) {
-  sigset_t block;
-  sigset_t old;
-  sigemptyset(&block);
-  sigaddset(&block, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &block, &old);
+// The program file is opened once; what its path names later is not run.
+TEST(Process, DescriptorStartRunsTheOpenedFileWithItsArguments) {
+  test::TempFolder folder;
+  folder.WriteFile("work/marker", "");
+  std::filesystem::copy_file("/bin/sh", folder.Join("program"));
+  const UniqueFd program(open(folder.Join("program").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(program.valid());
+  std::filesystem::copy_file("/bin/false", folder.Join("other"));
+  ASSERT_EQ(rename(folder.Join("other").c_str(), folder.Join("program").c_str()), 0);
+  const UniqueFd work(open(folder.Join("work").c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  SpawnOptions options;
+  options.working_folder_fd = work.get();
+  options.new_session = true;
   pid_t pid = 0;
-  bool started = SpawnProcess({"/bin/sleep", "600"}, {}, &pid);
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  ASSERT_TRUE(started);
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  std::string error;
+  ASSERT_TRUE(SpawnDescriptor(program.get(), {"game", "-c", "test -f marker && test \"$0\" = x && exit 5", "x"},
+                              options, &pid, &error))
+      << error;
   ProcessExit exit;
-  EXPECT_EQ(WaitProcess(pid, -1, &exit), WaitResult::kExited);
-  EXPECT_EQ(exit.signal, SIGTERM);
+  ASSERT_EQ(WaitProcess(pid, -1, &exit), WaitResult::kExited);
+  EXPECT_EQ(exit.exit_code, 5);
+}
+
+TEST(Process, DescriptorStartReportsWhatCannotRunAndLeavesNoChild) {
+  test::TempFolder folder;
+  folder.WriteFile("blob", "BSDIFN40 not a program");
+  ASSERT_EQ(chmod(folder.Join("blob").c_str(), 0755), 0);
+  const UniqueFd blob(open(folder.Join("blob").c_str(), O_RDONLY | O_CLOEXEC));
+  pid_t pid = 0;
+  std::string error;
+  EXPECT_FALSE(SpawnDescriptor(blob.get(), {"ZERATHYN.exe"}, {}, &pid, &error));
+  EXPECT_NE(error.find("ZERATHYN.exe"), std::string::npos) << error;
+  EXPECT_NE(error.find("Exec format error"), std::string::npos) << error;
+  SpawnOptions badFolder;
+  badFolder.working_folder = folder.Join("missing");
+  const UniqueFd sleeper(open("/bin/sleep", O_RDONLY | O_CLOEXEC));
+  EXPECT_FALSE(SpawnDescriptor(sleeper.get(), {"sleep", "600"}, badFolder, &pid, &error));
+  EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+  siginfo_t info{};
+  EXPECT_NE(waitid(P_ALL, 0, &info, WEXITED | WNOHANG), 0) << "a failed start is reaped";
+  EXPECT_FALSE(SpawnDescriptor(-1, {"x"}, {}, &pid, &error));
+}
+
+// Starts "sleep 600" by its path or through its open file.
+bool SleepByPath(const SpawnOptions& options, pid_t* pid) { return SpawnProcess({"/bin/sleep", "600"}, options, pid); }
+bool SleepByDescriptor(const SpawnOptions& options, pid_t* pid) {
+  const UniqueFd program(open("/bin/sleep", O_RDONLY | O_CLOEXEC));
+  return SpawnDescriptor(program.get(), {"sleep", "600"}, options, pid);
+}
+
+// Blocked and ignored signals of ours are not the child's: each ends it.
+TEST(Process, ChildStartsWithDefaultSignalsEvenWhenWeBlockOrIgnoreThem) {
+  using Start = bool (*)(const SpawnOptions&, pid_t*);
+  for (const auto& [how, start] : {std::pair<const char*, Start>{"by path", SleepByPath},
+                                   {"through its descriptor", SleepByDescriptor}}) {
+    for (int signal : {SIGTERM, SIGINT}) {
+      sigset_t block;
+      sigset_t old;
+      sigemptyset(&block);
+      sigaddset(&block, SIGTERM);
+      pthread_sigmask(SIG_BLOCK, &block, &old);
+      struct sigaction ignore {};
+      struct sigaction previous {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(SIGINT, &ignore, &previous);
+      SpawnOptions options;
+      options.new_session = true;
+      pid_t pid = 0;
+      const bool started = start(options, &pid);
+      sigaction(SIGINT, &previous, nullptr);
+      pthread_sigmask(SIG_SETMASK, &old, nullptr);
+      ASSERT_TRUE(started) << how;
+      EXPECT_EQ(getsid(pid), pid) << how << ": a session of its own";
+      ASSERT_EQ(kill(pid, signal), 0);
+      ProcessExit exit;
+      EXPECT_EQ(WaitProcess(pid, -1, &exit), WaitResult::kExited);
+      EXPECT_EQ(exit.signal, signal) << how;
+    }
+  }
 }
 
 }  // namespace

@@ -107,6 +107,13 @@ class ChainTest : public ::testing::Test {
   std::string Read(const std::string& relative) { return folder_.ReadFile(relative); }
   bool Exists(const std::string& relative) { return FileExists(folder_.Join(relative)); }
   FakeTransfers& net() { return host_.fake(); }
+  // The game executable and the installed map naming it; the map's text.
+  std::string WriteInstalledGame() {
+    const std::string map = "{\"list\": {\"ZERATHYN.exe\": " + Entry("game") + "}}";
+    Write("game/ZERATHYN.exe", "game");
+    Write("game/version_map.txt", map);
+    return map;
+  }
   void Start(std::unique_ptr<State> state) { host_.machine.SetState(std::move(state)); }
   // Runs the game apply until the player quits at the `look`-th reading of the clock.
   void ApplyUntilTheExitAt(int look) {
@@ -995,12 +1002,13 @@ TEST_F(ChainTest, ALauncherUpdateKeepsWhatAnEarlierOneLeftWaiting) {
 }
 
 TEST_F(ChainTest, EnterGameStartsTheGameWithTheMapDigestAndHandOverFiles) {
-  Write("game/version_map.txt", "{}");
+  const std::string map = WriteInstalledGame();
   Write("save/gid.txt", "install-1");
   Write("save/TransToGame", "{\"a\": 1}");
   host_.state.startGameAfterCheck = true;
   Start(std::make_unique<EnterGameState>(host_));
-  EXPECT_EQ(host_.gameStarts, std::vector<std::string>{Md5Hex("{}")});
+  EXPECT_EQ(host_.gameStarts, std::vector<std::string>{Md5Hex(map)});
+  EXPECT_EQ(host_.gameExecutables, std::vector<std::string>{"game"}) << "the proven file is started";
   EXPECT_EQ(Read("game/save/gid.txt"), "install-1");
   EXPECT_EQ(Read("game/save/TransToGame"), "{\"a\": 1}");
   EXPECT_FALSE(Exists("save/gid.txt"));
@@ -1017,7 +1025,7 @@ TEST_F(ChainTest, EnterGameWithoutAMapShowsTheCheckNotice) {
 }
 
 TEST_F(ChainTest, RestartQuestionComesOnceAndBlocksTheGameStart) {
-  Write("game/version_map.txt", "{}");
+  WriteInstalledGame();
   host_.state.launcherExeUpdatePending = true;
   host_.state.startGameAfterCheck = true;
   Start(std::make_unique<EnterGameState>(host_));

@@ -12,8 +12,10 @@
 #include <tuple>
 #include <vector>
 
+#include "files/file_io.h"
 #include "kit/base/plain_message_loop.h"
 #include "kit/base/thread_manager.h"
+#include "states/installed_game.h"
 #include "states/state.h"
 #include "states/state_host.h"
 #include "states/state_machine.h"
@@ -151,7 +153,13 @@ class FakeHost : public StateHost {
   bool LoadLocalGameMap() override {
     return ReadVersionMapFile(state.gamePath + "/version_map.txt", &state.Map(kLocalGameKey));
   }
-  void StartGame(const std::string& argument) override { gameStarts.push_back(argument); }
+  bool StartGame(const InstalledGame& game, std::string* error) override {
+    gameStarts.push_back(game.mapDigest());
+    std::string executable;
+    gameExecutables.push_back(ReadWholeDescriptor(game.executable(), &executable) ? executable : "unreadable");
+    *error = gameStartError;
+    return gameStartError.empty();
+  }
   void RestartLauncher() override { ++restarts; }
   bool firstInstall() const override { return first; }
   void ClearFirstInstall() override { first = false; }
@@ -195,6 +203,8 @@ class FakeHost : public StateHost {
   std::vector<std::string> checks;
   std::vector<std::function<void()>> reloads;
   std::vector<std::string> gameStarts;
+  std::vector<std::string> gameExecutables;  // the bytes of each started executable
+  std::string gameStartError;                // a failed start when not empty
   std::vector<std::string> events;
   int restarts = 0;
   int preDownloadStarts = 0;
