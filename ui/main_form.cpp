@@ -101,6 +101,8 @@ void MainForm::InitWindow() {
   titleMain_ = Find<Label>("text_title_main");
   titleSub_ = Find<Label>("text_title_sub");
   RefreshTitles();
+  // The player must see, not only the trace log, that releases are taken unsigned.
+  if (auto* notice = Find<Label>(kCtlUnsignedNotice)) notice->SetVisible(!context_.signaturesRequired());
   SetUpGameButton();
   SetUpPreDownloadPanel();
   SetUpWebView();
