@@ -4,6 +4,7 @@
 // releases are taken unsigned.
 #include "config/language_table.h"
 #include "kit/ui/browser_control.h"
+#include "kit/ui/headless_browser_view.h"
 #include "kit/ui/headless_tray_icon.h"
 #include "kit/ui/input_simulator.h"
 #include "kit/ui/label.h"
@@ -13,6 +14,7 @@
 #include "kit/ui/option.h"
 #include "kit/ui/progress.h"
 #include "files/file_io.h"
+#include "files/json_util.h"
 #include "files/path_util.h"
 #include "platform/named_lock.h"
 #include "platform/window.h"
@@ -343,6 +345,41 @@ TEST_F(MainFormTest, WithoutTheBrowserEngineNoPageIsLoaded) {
   EXPECT_EQ(main_->Find<kit::ui::BrowserControl>("webview"), nullptr);
   EXPECT_NE(main_->FindControl("webview"), nullptr);
 }
+
+// The activity page keeps to https, or plain http where the operator
+// allows it, and its view is told the same for the page's own navigations.
+struct ActivityPageCase {
+  const char* name;
+  const char* address;
+  bool allowPlainHttp;
+  bool loads;
+};
+
+class ActivityPageTest : public MainUiTest, public ::testing::WithParamInterface<ActivityPageCase> {};
+
+TEST_P(ActivityPageTest, FollowsTheOperatorsPlainHttpChoice) {
+  const ActivityPageCase& c = GetParam();
+  Json::Value gate(Json::objectValue);
+  gate["GateURLs"].append("http://127.0.0.1:9/gate/");
+  gate["ActivityURL"] = c.address;
+  gate["AllowPlainHttp"] = c.allowPlainHttp;
+  WriteSettings(false);
+  home_.WriteFile("launcher/save/setting.json", JsonToText(gate));
+  InitContext();
+  ASSERT_NE(OpenMain(true), nullptr);
+  auto* web = main_->Find<kit::ui::BrowserControl>("webview");
+  ASSERT_NE(web, nullptr);
+  auto* view = dynamic_cast<kit::ui::HeadlessBrowserView*>(web->view());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->plainHttpAllowed(), c.allowPlainHttp);
+  EXPECT_EQ(view->url(), c.loads ? c.address : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, ActivityPageTest,
+                         ::testing::Values(ActivityPageCase{"Https", "https://news.example/", false, true},
+                                           ActivityPageCase{"PlainHttp", "http://news.example/", false, false},
+                                           ActivityPageCase{"PlainHttpAllowed", "http://news.example/", true, true}),
+                         [](const ::testing::TestParamInfo<ActivityPageCase>& info) { return info.param.name; });
 
 // The bottom bar's panels lie side by side: the asset page's texts never run
 // over the community links (a bar of up to seven icons), and the panels stay
