@@ -71,6 +71,7 @@ void LauncherContext::Init(const ContextOptions& options) {
     gate_.Load(GateSettingsPath(saveFolder_));
     data_.gamePath = settings_.gamePath;
   }
+  LoadPublisherKeys();
   data_.gate = states::StateGateSettings{gate_.GateKey, gate_.QaGate, gate_.RefreshInterval, gate_.UpdateInterval};
   data_.deviceId = MachineId();
   if (options.installFonts) options.installFonts();
@@ -98,7 +99,7 @@ void LauncherContext::OnWorkerStart() {
   config.telemetry = this;
   config.gameRunning = [] { return states::IsGameRunning(); };
   downloader_.Initialize(config);
-  LoadPublisherKeys();
+  for (const std::string& line : keyTrace_) downloader_.WriteTrace(line);
 
   data_.launcherExeUpdatePending = false;
   data_.askLauncherRestart = true;
@@ -117,22 +118,23 @@ void LauncherContext::OnWorkerStart() {
 
 void LauncherContext::LoadPublisherKeys() {
   verifier_ = SignatureVerifier();
+  keyTrace_.clear();
   std::vector<std::string> keys = BuiltInPublisherKeys();
   keys.insert(keys.end(), gate_.PublisherKeys.begin(), gate_.PublisherKeys.end());
   for (size_t i = 0; i < keys.size(); ++i) {
     std::string problem;
     if (!verifier_.AddKey(keys[i], &problem)) {
-      downloader_.WriteTrace("publisher key " + std::to_string(i + 1) + " unusable (" + problem +
-                             "): release documents are refused unless signed by another key");
+      keyTrace_.push_back("publisher key " + std::to_string(i + 1) + " unusable (" + problem +
+                          "): release documents are refused unless signed by another key");
     }
   }
   for (const std::string& problem : gate_.UnusablePublisherKeys) {
     verifier_.AddUnusableKey();
-    downloader_.WriteTrace("publisher keys of save/setting.json unusable (" + problem +
-                           "): release documents are refused unless signed by another key");
+    keyTrace_.push_back("publisher keys of save/setting.json unusable (" + problem +
+                        "): release documents are refused unless signed by another key");
   }
   if (!verifier_.RequiresSignatures()) {
-    downloader_.WriteTrace("no publisher key: release documents are taken without signatures");
+    keyTrace_.push_back("no publisher key: release documents are taken without signatures");
   }
 }
 

@@ -100,9 +100,6 @@ class LauncherContext : public states::StateHost,
   // Worker thread.
   void OnWorkerStart();
   void OnWorkerStop();
-  // Worker start: the built-in and the configured publisher keys; logs an
-  // unusable key and, once, that there is none.
-  void LoadPublisherKeys();
   void Tick();
   [[nodiscard]] kit::Micros NextTickDue();
   // Primary thread, after the UI loop and the worker stopped: the replace run
@@ -202,6 +199,10 @@ class LauncherContext : public states::StateHost,
   void SetSettings(const UserSettings& settings);
   [[nodiscard]] InstallRecord installRecord() const;
   [[nodiscard]] const GateSettings& gateSettings() const { return gate_; }
+  // Whether release documents must be signed: some publisher key, usable or
+  // not, was given (any thread, after Init). Without one the launcher takes
+  // unsigned releases, and the main window says so.
+  [[nodiscard]] bool signaturesRequired() const { return verifier_.RequiresSignatures(); }
   [[nodiscard]] const std::string& installId() const { return installId_; }
   [[nodiscard]] const std::string& channel() const { return channel_; }
   // UI thread: writes the settings file ("EnvConfig.json"); false on failure.
@@ -226,6 +227,10 @@ class LauncherContext : public states::StateHost,
   [[nodiscard]] bool stateMachineStarted() const { return stateMachineStarted_; }
 
  private:
+  // Init: the built-in and the configured publisher keys, and the trace
+  // lines the worker writes at its start (each unusable key, or that there
+  // is none).
+  void LoadPublisherKeys();
   void PostToWorker(std::function<void()> task);
   void DeliverToMainWindow(uint32_t message, int64_t wParam, int64_t lParam);
   void SendToGame(uint32_t message, int64_t wParam, int64_t lParam);
@@ -244,7 +249,8 @@ class LauncherContext : public states::StateHost,
 
   Downloader& downloader_;
   states::StateMachine machine_;
-  SignatureVerifier verifier_;  // rebuilt at every worker start
+  SignatureVerifier verifier_;  // built by Init, const afterwards
+  std::vector<std::string> keyTrace_;  // what Init found about the keys, for the worker's trace
   std::unique_ptr<states::DownloaderPort> port_;
   states::StateData data_;
   bool stateMachineStarted_ = false;

@@ -14,6 +14,9 @@
 include_guard(GLOBAL)
 
 set(ZRN_LAUNCHER_VERSION "1.0.0" CACHE STRING "Version of the launcher packages")
+# A launcher without a publisher key takes any release unsigned: cpack makes
+# no package of one unless the build asks for exactly that.
+option(ZRN_ALLOW_UNSIGNED "Allow packages whose launcher has no publisher key and takes unsigned releases" OFF)
 set(ZRN_PACKAGE_FOLDER "/opt/zerathyn-launcher" CACHE STRING "Folder the .deb installs the launcher into")
 # The skin archive, made by the UI kit's build; installed only once it exists.
 set(ZRN_SKIN_ARCHIVE "${CMAKE_BINARY_DIR}/resources.zip" CACHE FILEPATH "The built skin archive resources.zip")
@@ -69,7 +72,26 @@ else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
       "libc6, libstdc++6, libcurl4, libssl3, zlib1g, libdeflate0, libjsoncpp25, libzip4, libpugixml1v5, libfontconfig1, libcairo2, libpango-1.0-0, libpangocairo-1.0-0, libgtk-3-0, libwebkit2gtk-4.1-0, libayatana-appindicator3-1, fonts-noto-core")
 endif()
+# Built-in keys are the base64 of 32 bytes, as "zrn-publish keygen" prints
+# them; a launcher that cannot read its only key refuses every release.
+foreach(zrn_key IN LISTS ZRN_PUBLISHER_KEYS)
+  string(LENGTH "${zrn_key}" zrn_key_length)
+  if(NOT zrn_key MATCHES "^[A-Za-z0-9+/]+=$" OR NOT zrn_key_length EQUAL 44)
+    message(FATAL_ERROR "ZRN_PUBLISHER_KEYS: \"${zrn_key}\" is not the base64 of a 32-byte Ed25519 public key")
+  endif()
+endforeach()
+if(ZRN_PUBLISHER_KEYS STREQUAL "")
+  message(STATUS "No publisher key: this launcher takes unsigned releases (packages need -DZRN_ALLOW_UNSIGNED=ON)")
+endif()
 # The .deb installs two components at two places; the .tar.gz is the folder alone.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/packaging/cpack_options.cmake)
 configure_file(${zrn_packaging_dir}/cpack_options.cmake.in ${CPACK_PROJECT_CONFIG_FILE} @ONLY)
 include(CPack)
+# An unsigned build of the suite shows that cpack refuses it.
+if(ZRN_BUILD_TESTS AND ZRN_PUBLISHER_KEYS STREQUAL "" AND NOT ZRN_ALLOW_UNSIGNED)
+  add_test(NAME packaging.UnsignedBuildMakesNoPackage
+           COMMAND ${CMAKE_CPACK_COMMAND} -G TGZ --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
+                   -B ${CMAKE_BINARY_DIR}/packaging/refused)
+  set_tests_properties(packaging.UnsignedBuildMakesNoPackage PROPERTIES LABELS unit
+                       PASS_REGULAR_EXPRESSION "This build has no publisher key")
+endif()

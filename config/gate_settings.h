@@ -18,16 +18,19 @@ struct GateSettings {
   std::string TrackURL;               // non-empty: replaces the built-in tracking address
   std::string CaFile;                 // extra certificate authority file trusted besides the system's
   std::vector<std::string> PublisherKeys;  // Ed25519 public keys (PEM or base64) besides the built-in ones
-  // Why keys that were meant could not be taken: a "PublisherKeys" member or
-  // entry that is not text, or a file that exists but cannot be read (it may
-  // have named keys). Each keeps signatures required.
+  // Why keys that were meant could not be taken: a "PublisherKeys" member
+  // (null included) or entry that is not text, or anything at the file's
+  // name that cannot be read as a JSON object (a folder, a link that leads
+  // nowhere, a name that cannot be looked at): it may have named keys. Each
+  // keeps signatures required.
   std::vector<std::string> UnusablePublisherKeys;
   bool AllowPlainHttp = false;        // http:// addresses are used too (a test or a private network)
 
   // Applies the members of the settings file over the current values. False
   // when the file is missing, unreadable, not valid JSON or not an object:
-  // nothing changes then but the unusable keys of a file that exists. Null
-  // members and other members of an unusable type are ignored.
+  // nothing changes then but the unusable keys when anything lies at its
+  // name. Null members and other members of an unusable type are ignored,
+  // except "PublisherKeys".
   bool Load(const std::string& file);
 
   bool operator==(const GateSettings&) const = default;

@@ -4,6 +4,8 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace zrn {
@@ -24,6 +26,29 @@ struct BioFree {
   void operator()(BIO* bio) const { BIO_free(bio); }
 };
 using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
+using RawKey = std::array<unsigned char, kKeyBytes>;
+
+// An encoded point is y (little-endian, 255 bits) with the sign of x in the
+// top bit. These are the y values of the eight points of order 1, 2, 4 and 8
+// of Ed25519: 0 (order 4, both signs of x), 1 (the identity), p - 1 (order
+// 2) and the two y values of order 8 (both signs each). A signature check
+// against such a key can be passed without any private key, so they are
+// compared with the sign bit cleared.
+constexpr RawKey kSmallOrderY[] = {
+    {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+    {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+    {0xec, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+     0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f},
+    {0x26, 0xe8, 0x95, 0x8f, 0xc2, 0xb2, 0x27, 0xb0, 0x45, 0xc3, 0xf4, 0x89, 0xf2, 0xef, 0x98, 0xf0,
+     0xd5, 0xdf, 0xac, 0x05, 0xd3, 0xc6, 0x33, 0x39, 0xb1, 0x38, 0x02, 0x88, 0x6d, 0x53, 0xfc, 0x05},
+    {0xc7, 0x17, 0x6a, 0x70, 0x3d, 0x4d, 0xd8, 0x4f, 0xba, 0x3c, 0x0b, 0x76, 0x0d, 0x10, 0x67, 0x0f,
+     0x2a, 0x20, 0x53, 0xfa, 0x2c, 0x39, 0xcc, 0xc6, 0x4e, 0xc7, 0xfd, 0x77, 0x92, 0xac, 0x03, 0x7a},
+};
+// The top byte of an encoding without the sign bit, and the low byte of p.
+constexpr unsigned char kTopByteOfY = 0x7f;
+constexpr unsigned char kLowByteOfP = 0xed;
 
 bool IsBase64Char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
@@ -53,7 +78,7 @@ bool DecodeBase64(std::string_view text, size_t expected, std::string* bytes) {
   return true;
 }
 
-bool RawKeyFromPem(const std::string& pem, std::array<unsigned char, kKeyBytes>* raw) {
+bool RawKeyFromPem(const std::string& pem, RawKey* raw) {
   std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
   if (!bio) return false;
   PkeyPtr key(PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
@@ -62,8 +87,7 @@ bool RawKeyFromPem(const std::string& pem, std::array<unsigned char, kKeyBytes>*
   return EVP_PKEY_get_raw_public_key(key.get(), raw->data(), &length) == 1 && length == raw->size();
 }
 
-bool VerifiesWith(const std::array<unsigned char, kKeyBytes>& raw, std::string_view document,
-                  const std::string& signature) {
+bool VerifiesWith(const RawKey& raw, std::string_view document, const std::string& signature) {
   PkeyPtr key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, raw.data(), raw.size()));
   std::unique_ptr<EVP_MD_CTX, MdCtxFree> context(EVP_MD_CTX_new());
   if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
@@ -73,24 +97,49 @@ bool VerifiesWith(const std::array<unsigned char, kKeyBytes>& raw, std::string_v
                           reinterpret_cast<const unsigned char*>(document.data()), document.size()) == 1;
 }
 
+// The 32 bytes of a key in PEM or base64 form; null, or why it is neither.
+const char* ReadRawKey(const std::string& text, RawKey* raw) {
+  if (text.find("-----BEGIN") != std::string::npos) {
+    return RawKeyFromPem(text, raw) ? nullptr : "not an Ed25519 public key in PEM form";
+  }
+  std::string bytes;
+  if (!DecodeBase64(text, kKeyBytes, &bytes)) return "neither PEM nor the base64 of a 32-byte Ed25519 public key";
+  std::copy(bytes.begin(), bytes.end(), raw->begin());
+  return nullptr;
+}
+
+// y < p = 2^255 - 19, read as a little-endian number without the sign bit.
+bool IsCanonical(const RawKey& key) {
+  if ((key[kKeyBytes - 1] & kTopByteOfY) != kTopByteOfY) return true;
+  for (size_t i = kKeyBytes - 2; i > 0; --i) {
+    if (key[i] != 0xff) return true;
+  }
+  return key[0] < kLowByteOfP;
+}
+
+bool HasSmallOrder(const RawKey& key) {
+  RawKey y = key;
+  y[kKeyBytes - 1] &= kTopByteOfY;
+  return std::find(std::begin(kSmallOrderY), std::end(kSmallOrderY), y) != std::end(kSmallOrderY);
+}
+
+// Why a key that reads as 32 bytes must not be trusted; null when it may.
+const char* WeakKeyProblem(const RawKey& key) {
+  if (!IsCanonical(key)) return "not a canonical Ed25519 point: its y coordinate is not below 2^255 - 19";
+  if (HasSmallOrder(key)) return "a point of small order, for which signatures can be forged without a private key";
+  return nullptr;
+}
+
 }  // namespace
 
 bool SignatureVerifier::AddKey(const std::string& text, std::string* error) {
-  std::array<unsigned char, kKeyBytes> raw{};
-  if (text.find("-----BEGIN") != std::string::npos) {
-    if (!RawKeyFromPem(text, &raw)) {
-      ++unusableKeys_;
-      *error = "not an Ed25519 public key in PEM form";
-      return false;
-    }
-  } else {
-    std::string bytes;
-    if (!DecodeBase64(text, kKeyBytes, &bytes)) {
-      ++unusableKeys_;
-      *error = "neither PEM nor the base64 of a 32-byte Ed25519 public key";
-      return false;
-    }
-    std::copy(bytes.begin(), bytes.end(), raw.begin());
+  RawKey raw{};
+  const char* problem = ReadRawKey(text, &raw);
+  if (problem == nullptr) problem = WeakKeyProblem(raw);
+  if (problem != nullptr) {
+    ++unusableKeys_;
+    *error = problem;
+    return false;
   }
   keys_.push_back(raw);
   return true;

@@ -3,8 +3,8 @@
 // answer, version maps, patch lists) has its signature at its own address
 // with ".sig" added to the path (the query, when there is one, follows). The
 // signature file is the base64 of the 64-byte signature over the document's
-// exact bytes. With no key the launcher takes documents unsigned. Built on the
-// worker thread at start; const afterwards.
+// exact bytes. With no key the launcher takes documents unsigned. Built at
+// start before the worker runs; const afterwards.
 #pragma once
 
 #include <array>
@@ -19,9 +19,11 @@ class SignatureVerifier {
   enum class Check { kValid, kMissing, kMalformed, kMismatch };
 
   // Adds a public key: PEM ("-----BEGIN PUBLIC KEY-----") or the base64 of
-  // the raw 32-byte key. False with a reason when it is neither; signatures
-  // are then still required (a key that was meant must not open the door to
-  // unsigned documents).
+  // the raw 32-byte key. False with a reason when it is neither, or when it
+  // is a weak key: a point of small order (signatures for it can be made
+  // without a private key) or an encoding whose y is not below 2^255 - 19.
+  // Signatures are then still required (a key that was meant must not open
+  // the door to unsigned or forged documents).
   [[nodiscard]] bool AddKey(const std::string& text, std::string* error);
   // Counts a key that was meant but could not be read at all (its source
   // was unreadable): signatures are then still required.

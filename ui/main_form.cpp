@@ -16,7 +16,6 @@
 #include "files/path_util.h"
 #include "states/state_names.h"
 #include "transfer/telemetry_actions.h"
-#include "transfer/tls_options.h"
 #include "ui/cef_dummy_control.h"
 #include "ui/game_actions.h"
 #include "ui/msg_box.h"
@@ -101,6 +100,8 @@ void MainForm::InitWindow() {
   titleMain_ = Find<Label>("text_title_main");
   titleSub_ = Find<Label>("text_title_sub");
   RefreshTitles();
+  // The player must see, not only the trace log, that releases are taken unsigned.
+  if (auto* notice = Find<Label>(kCtlUnsignedNotice)) notice->SetVisible(!context_.signaturesRequired());
   SetUpGameButton();
   SetUpPreDownloadPanel();
   SetUpWebView();
@@ -170,6 +171,8 @@ void MainForm::SetUpWebView() {
     if (webview_ != nullptr && !webview_->visible()) webview_->SetFadeVisible(true);
   });
   webview_->SetVisible(false);
+  // The page travels like every other transfer: https, or http where the operator allows it.
+  webview_->SetPlainHttpAllowed(context_.gateSettings().AllowPlainHttp);
   if (!context_.gateSettings().ActivityURL.empty()) {
     if (auto* debug = Find<kit::ui::BrowserControl>("webview_debug")) webview_->AttachDevTools(debug);
   }
@@ -203,8 +206,6 @@ void MainForm::LoadActivityPage() {
     if (!base.empty()) address = base + kLangParameter + (code.empty() ? kFallbackLanguageCode : code);
   }
   webview_->SetFallbackPage(OfflinePage(global().GetText(kTextPageOffline)));
-  // The page travels like every other transfer: https, or http where the operator allows it.
-  if (!TlsOptions::Permitted(address, context_.gateSettings().AllowPlainHttp)) address.clear();
   if (address.empty() || !webview_->LoadUrl(address)) webview_->SetVisible(false);
 }
 

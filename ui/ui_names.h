@@ -25,6 +25,8 @@ inline constexpr char kTrayIconId[] = "zerathyn-launcher";
 // Title strips: most windows' caption label, and the message box's.
 inline constexpr char kCtlWindowCaption[] = "wnd_title";
 inline constexpr char kCtlMessageCaption[] = "title";
+// The main window's notice that releases are taken unsigned.
+inline constexpr char kCtlUnsignedNotice[] = "text_unsigned_notice";
 inline constexpr char kAppIconFile[] = "main/app_icon.png";
 
 // --- asset pages
@@ -72,6 +74,7 @@ inline constexpr char kTextShutTray[] = "STRING_SHUT_OPTION_TRAYICON";
 inline constexpr char kTextShutExit[] = "STRING_SHUT_OPTION_EXIT";
 inline constexpr char kTextTrayOpen[] = "STRING_NOTIFYTRAY_OPEN";
 inline constexpr char kTextPageOffline[] = "STRING_PAGE_OFFLINE";
+inline constexpr char kTextUnsignedNotice[] = "STRING_UNSIGNED_NOTICE";
 inline constexpr char kTextTrayExit[] = "STRING_NOTIFYTRAY_EXIT";
 inline constexpr char kShutdownGroup[] = "shutdown_options";
 

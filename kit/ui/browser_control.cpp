@@ -25,6 +25,7 @@ void BrowserControl::CreateView() {
   view_ = window()->global().host().CreateBrowserView(*window()->host());
   if (!view_) return;
   InstallHandlers();
+  view_->SetPlainHttpAllowed(plainHttpAllowed_);
   view_->SetFallbackPage(fallbackPage_);
   if (devTools_) view_->ShowDevTools();
   if (!url_.empty()) view_->LoadUrl(url_);
@@ -35,8 +36,18 @@ bool BrowserControl::IsWebAddress(const std::string& url) {
   return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
 }
 
+bool BrowserControl::MayShow(const std::string& url, bool plainHttpAllowed) {
+  return strncasecmp(url.c_str(), "https://", 8) == 0 || (plainHttpAllowed && IsWebAddress(url)) ||
+         url == "about:blank";
+}
+
+void BrowserControl::SetPlainHttpAllowed(bool allowed) {
+  plainHttpAllowed_ = allowed;
+  if (view_) view_->SetPlainHttpAllowed(allowed);
+}
+
 bool BrowserControl::LoadUrl(const std::string& url) {
-  if (!IsWebAddress(url)) return false;
+  if (!IsWebAddress(url) || !MayShow(url, plainHttpAllowed_)) return false;
   url_ = url;
   if (view_) view_->LoadUrl(url);
   return true;

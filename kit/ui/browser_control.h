@@ -1,6 +1,7 @@
 // The embedded browser control: a host web view kept over the control's
 // rectangle, with link-click and load-end handlers and an optional
-// developer-tools view. Only http and https addresses are loaded. On a
+// developer-tools view. It shows https pages only, and plain http ones
+// where the owner allows them; nothing else is loaded or navigated to. On a
 // display the view is made right after its window's first frame (the
 // engine's start-up would hold that frame back); on the headless host when
 // the control joins a window. UI thread.
@@ -22,7 +23,13 @@ class BrowserControl : public Control {
 
   // True for http(s) addresses, which alone may be loaded or opened.
   [[nodiscard]] static bool IsWebAddress(const std::string& url);
-  // Loads `url`; false (and nothing loaded) for any other scheme.
+  // Whether the view may show `url` or go there through a link, a script or
+  // a redirect: https, plain http only when `plainHttpAllowed`, and the
+  // empty page.
+  [[nodiscard]] static bool MayShow(const std::string& url, bool plainHttpAllowed);
+  // Plain http pages may be shown too (a test or a private network).
+  void SetPlainHttpAllowed(bool allowed);
+  // Loads `url`; false (and nothing loaded) for an address MayShow refuses.
   bool LoadUrl(const std::string& url);
   const std::string& url() const { return url_; }
 
@@ -54,6 +61,7 @@ class BrowserControl : public Control {
   BrowserView::LinkClickHandler onLinkClick_;
   BrowserView::LoadEndHandler onLoadEnd_;
   bool devTools_ = false;
+  bool plainHttpAllowed_ = false;
 };
 
 }  // namespace kit::ui

@@ -18,9 +18,11 @@ class BrowserView {
   virtual ~BrowserView() = default;
   virtual void SetBounds(const Rect& windowRect) = 0;
   virtual void SetVisible(bool visible) = 0;
-  // Callers pass only http(s) addresses; the view refuses any other
-  // navigation the page itself starts.
+  // Callers pass only addresses BrowserControl::MayShow allows; the view
+  // refuses every other navigation and redirect the page itself starts.
   virtual void LoadUrl(const std::string& url) = 0;
+  // Whether plain http pages may be shown (off: https only).
+  virtual void SetPlainHttpAllowed(bool allowed) = 0;
   virtual void SetHandlers(LinkClickHandler onLinkClick, LoadEndHandler onLoadEnd) = 0;
   // Shows the developer tools of this view.
   virtual void ShowDevTools() = 0;

@@ -71,7 +71,8 @@ void GtkBrowserView::Connect() {
                        if (me->onLinkClick_ && BrowserControl::IsWebAddress(url)) me->onLinkClick_(url);
                        return TRUE;
                      }
-                     if (!BrowserControl::IsWebAddress(url) && url != "about:blank") {
+                     // A redirect asks again with its new address.
+                     if (!me->MayShow(url.c_str())) {
                        webkit.policy_decision_ignore(decision);
                        return TRUE;
                      }
@@ -80,17 +81,24 @@ void GtkBrowserView::Connect() {
                    this);
 }
 
+bool GtkBrowserView::MayShow(const char* uri) const {
+  return uri != nullptr && BrowserControl::MayShow(uri, plainHttpAllowed_);
+}
+
 bool GtkBrowserView::AcceptsResponse(WebKitPolicyDecision* decision) const {
   auto* response = reinterpret_cast<WebKitResponsePolicyDecision*>(decision);
   if (!webkit_.response_policy_decision_is_mime_type_supported(response)) return false;
   WebKitURIResponse* answer = webkit_.response_policy_decision_get_response(response);
-  return answer == nullptr || webkit_.uri_response_get_status_code(answer) < 400;
+  if (answer == nullptr) return true;
+  return MayShow(webkit_.uri_response_get_uri(answer)) && webkit_.uri_response_get_status_code(answer) < 400;
 }
 
 bool GtkBrowserView::ShowFallback(const char* uri) {
   if (fallbackPage_.empty()) return false;
-  // The failed address stays the page's, so a later LoadUrl of it loads it again.
-  webkit_.web_view_load_alternate_html(webView(), fallbackPage_.c_str(), uri, nullptr);
+  // The failed address stays the page's, so a later LoadUrl of it loads it
+  // again; one the view may not show is not taken even as that.
+  webkit_.web_view_load_alternate_html(webView(), fallbackPage_.c_str(), MayShow(uri) ? uri : "about:blank",
+                                       nullptr);
   return true;
 }
 

@@ -1,9 +1,11 @@
 // The GTK host's browser view: a WebKitGTK web view placed in the window's
-// GtkLayout over the browser control. Page navigation is allowed to http(s)
-// only; links that ask for a new window go to the link-click handler and
-// never open a window. It never downloads: a response it cannot show, or an
-// HTTP error, is refused, and a page that cannot load shows the fallback
-// page instead of the engine's error page. Owned by its BrowserControl.
+// GtkLayout over the browser control. Every navigation and redirect, of the
+// page or of a frame, goes only where BrowserControl::MayShow allows (https,
+// plain http when allowed); links that ask for a new window go to the
+// link-click handler and never open a window. It never downloads: a
+// response from elsewhere, one it cannot show, or an HTTP error, is refused,
+// and a page that cannot load shows the fallback page instead of the
+// engine's error page. Owned by its BrowserControl.
 #pragma once
 
 #include <string>
@@ -33,6 +35,7 @@ class GtkBrowserView : public BrowserView {
   void SetVisible(bool visible) override;
   void LoadUrl(const std::string& url) override;
   void SetHandlers(LinkClickHandler onLinkClick, LoadEndHandler onLoadEnd) override;
+  void SetPlainHttpAllowed(bool allowed) override { plainHttpAllowed_ = allowed; }
   void ShowDevTools() override;
   void SetFallbackPage(const std::string& html) override { fallbackPage_ = html; }
 
@@ -40,12 +43,13 @@ class GtkBrowserView : public BrowserView {
 
  private:
   void Connect();
+  [[nodiscard]] bool MayShow(const char* uri) const;
   [[nodiscard]] WebKitWebView* webView() const;
   // After a failed TLS check: when the extra authorities vouch for the
   // certificate and the host name, trusts it for that host and loads again.
   bool TrustThroughAuthorities(const char* uri, GTlsCertificate* certificate);
-  // A navigation's response: false (refused) for what the view cannot show
-  // or an error status.
+  // A navigation's response: false (refused) for an address the view may
+  // not show, what it cannot show, or an error status.
   [[nodiscard]] bool AcceptsResponse(WebKitPolicyDecision* decision) const;
   // Shows the fallback page for the failed `uri`; false when there is none.
   bool ShowFallback(const char* uri);
@@ -55,6 +59,7 @@ class GtkBrowserView : public BrowserView {
   GtkWidget* view_;
   GTlsDatabase* authorities_;
   std::string fallbackPage_;
+  bool plainHttpAllowed_ = false;
   LinkClickHandler onLinkClick_;
   LoadEndHandler onLoadEnd_;
 };

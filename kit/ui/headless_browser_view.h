@@ -14,6 +14,7 @@ class HeadlessBrowserView : public BrowserView, public kit::SupportWeakCallback 
   void SetVisible(bool visible) override { visible_ = visible; }
   void LoadUrl(const std::string& url) override;
   void SetHandlers(LinkClickHandler onLinkClick, LoadEndHandler onLoadEnd) override;
+  void SetPlainHttpAllowed(bool allowed) override { plainHttpAllowed_ = allowed; }
   void ShowDevTools() override { devTools_ = true; }
   void SetFallbackPage(const std::string& html) override { fallbackPage_ = html; }
 
@@ -23,12 +24,14 @@ class HeadlessBrowserView : public BrowserView, public kit::SupportWeakCallback 
   const Rect& bounds() const { return bounds_; }
   bool visible() const { return visible_; }
   bool devTools() const { return devTools_; }
+  bool plainHttpAllowed() const { return plainHttpAllowed_; }
   const std::string& fallbackPage() const { return fallbackPage_; }
 
  private:
   Rect bounds_;
   bool visible_ = false;
   bool devTools_ = false;
+  bool plainHttpAllowed_ = false;
   std::string url_;
   std::string fallbackPage_;
   LinkClickHandler onLinkClick_;

@@ -48,6 +48,7 @@ bool Load(WebKitLibrary* lib) {
                 &lib->response_policy_decision_is_mime_type_supported);
   ok &= Resolve(library, "webkit_response_policy_decision_get_response", &lib->response_policy_decision_get_response);
   ok &= Resolve(library, "webkit_uri_response_get_status_code", &lib->uri_response_get_status_code);
+  ok &= Resolve(library, "webkit_uri_response_get_uri", &lib->uri_response_get_uri);
   ok &= Resolve(library, "webkit_web_view_load_alternate_html", &lib->web_view_load_alternate_html);
   ok &= Resolve(library, "webkit_download_cancel", &lib->download_cancel);
   return ok;

@@ -28,6 +28,7 @@ struct WebKitLibrary {
   decltype(&webkit_response_policy_decision_is_mime_type_supported) response_policy_decision_is_mime_type_supported;
   decltype(&webkit_response_policy_decision_get_response) response_policy_decision_get_response;
   decltype(&webkit_uri_response_get_status_code) uri_response_get_status_code;
+  decltype(&webkit_uri_response_get_uri) uri_response_get_uri;
   decltype(&webkit_web_view_load_alternate_html) web_view_load_alternate_html;
   decltype(&webkit_download_cancel) download_cancel;
 

@@ -213,6 +213,9 @@ TEST_F(WindowTest, BrowserControlLoadsOnlyWebAddressesAndFollowsItsControl) {
 
   EXPECT_FALSE(web->LoadUrl("file:///etc/passwd"));
   EXPECT_FALSE(web->LoadUrl("javascript:alert(1)"));
+  EXPECT_FALSE(view->plainHttpAllowed());
+  EXPECT_FALSE(web->LoadUrl("http://example.test/news"));
+  EXPECT_EQ(view->url(), "");
   EXPECT_TRUE(web->LoadUrl("HTTPS://example.test/news?lang=en"));
   EXPECT_EQ(view->url(), "HTTPS://example.test/news?lang=en");
   ASSERT_TRUE(RunUntil([&] { return !ended.empty(); }));
@@ -227,6 +230,40 @@ TEST_F(WindowTest, BrowserControlLoadsOnlyWebAddressesAndFollowsItsControl) {
   view->ClickLink("https://example.test/forum");
   view->ClickLink("mailto:someone@example.test");
   EXPECT_EQ(clicked, (std::vector<std::string>{"https://example.test/forum"}));
+
+  // Plain http only where the owner allows it; the view is told for the page's own navigations.
+  web->SetPlainHttpAllowed(true);
+  EXPECT_TRUE(view->plainHttpAllowed());
+  EXPECT_TRUE(web->LoadUrl("http://example.test/news"));
+  EXPECT_EQ(view->url(), "http://example.test/news");
+}
+
+// What the page may show or go to, by links, scripts and redirects alike.
+TEST(BrowserControlRule, HttpsAlwaysPlainHttpOnlyWhenAllowedNothingElse) {
+  const struct {
+    const char* url;
+    bool httpsOnly;  // what MayShow says without plain http
+    bool withPlainHttp;
+  } cases[] = {
+      {"https://example.test/news?lang=en", true, true},
+      {"HTTPS://example.test/", true, true},
+      {"about:blank", true, true},
+      {"http://example.test/news", false, true},
+      {"HTTP://127.0.0.1:8080/", false, true},
+      {"httpss://example.test/", false, false},
+      {"https:example.test", false, false},
+      {"file:///etc/passwd", false, false},
+      {"javascript:alert(1)", false, false},
+      {"data:text/html,<p>hi</p>", false, false},
+      {"blob:https://example.test/1", false, false},
+      {"ftp://example.test/", false, false},
+      {"about:srcdoc", false, false},
+      {"", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BrowserControl::MayShow(c.url, false), c.httpsOnly) << c.url;
+    EXPECT_EQ(BrowserControl::MayShow(c.url, true), c.withPlainHttp) << c.url;
+  }
 }
 
 TEST_F(WindowTest, DeveloperToolsShowOnlyWhereTheSkinShowsTheirControl) {

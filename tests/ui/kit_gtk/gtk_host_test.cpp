@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -221,6 +222,7 @@ struct PageOutcome {
   bool loaded = false;
   bool green = false;
   bool red = false;
+  std::string lastLoaded;  // the address of the last load that ended
   bool closed = false;
   int width = 0;  // the window's size on the screen once the page showed
   int height = 0;
@@ -235,9 +237,11 @@ constexpr char kGreenPage[] =
 struct GreenPageServer {
   httplib::Server http;
   int port = 0;
+  std::atomic<int> pageRequests{0};
   std::thread serving;
   GreenPageServer() {
-    http.Get("/page", [](const httplib::Request&, httplib::Response& response) {
+    http.Get("/page", [this](const httplib::Request&, httplib::Response& response) {
+      ++pageRequests;
       response.set_content(kGreenPage, "text/html");
     });
     // What a hostile page server might answer instead of a page.
@@ -264,9 +268,10 @@ struct GreenPageServer {
 // Opens a 400 x 300 skin window whose browser control loads `url`, polls the
 // screen until the page's green shows under the control (or `settle` after
 // the load ended without it), then closes the window the way the window
-// manager does.
+// manager does. The control shows plain http pages unless told otherwise.
 PageOutcome ShowPage(GtkHost& host, GlibMessageLoop& loop, const std::string& url, kit::Micros settle,
-                     bool controlVisible = true, const std::string& fallbackPage = "") {
+                     bool controlVisible = true, const std::string& fallbackPage = "",
+                     bool plainHttpAllowed = true) {
   zrn::test::TempFolder folder;
   folder.WriteFile("resources/themes/default/global.xml", "<Global><Font id=\"f\" name=\"system\" size=\"12\"/></Global>");
   folder.WriteFile("resources/themes/default/page/skin.xml",
@@ -284,13 +289,15 @@ PageOutcome ShowPage(GtkHost& host, GlibMessageLoop& loop, const std::string& ur
   auto* gtkWindow = dynamic_cast<GtkHostWindow*>(form->host());
   if (web == nullptr || gtkWindow == nullptr) return outcome;
   kit::Micros loadedAt = 0;
-  web->AttachLoadEnd([&](const std::string&) {
+  web->AttachLoadEnd([&](const std::string& loaded) {
     outcome.loaded = true;
+    outcome.lastLoaded = loaded;
     if (loadedAt == 0) loadedAt = kit::NowMicros();
     // A hidden control shows once its page has loaded, as the launcher's news page does.
     if (!controlVisible) web->SetVisible(true);
   });
   web->SetFallbackPage(fallbackPage);
+  web->SetPlainHttpAllowed(plainHttpAllowed);
   if (!web->LoadUrl(url)) return outcome;
 
   const kit::Micros deadline = kit::NowMicros() + 20'000'000;
@@ -423,6 +430,68 @@ TEST_F(GtkHostTlsTest, PageOfTheCaFilesAuthorityIsShown) {
   host.SetBrowserCaFile(nginx_->caFile());
   EXPECT_TRUE(ShowPage(host, loop_, nginx_->BaseUrl() + "page.html", 20'000'000).green);
 }
+
+// The page's own navigations keep to https: a redirect, a link or a script
+// that leads to a plain http address leaves the view on https (the page
+// itself, or the fallback when its load was cut), and that address is never
+// asked for, unless plain http is allowed. Judged by what the view loaded
+// and the plain server was asked, not by the screen another test's window
+// may cover.
+struct NavigationCase {
+  const char* name;
+  const char* path;  // on the https server
+  bool plainHttpAllowed;
+  bool reachesPlainHttp;
+};
+
+class GtkNavigationTest : public GtkHostTest, public ::testing::WithParamInterface<NavigationCase> {
+ protected:
+  void SetUp() override {
+    GtkHostTest::SetUp();
+    if (IsSkipped()) return;
+    const std::string target = plain_.url();
+    site_.WriteFile("link.html", "<html><body><a id='go' href='" + target + "'>news</a>" +
+                                     "<script>window.onload = () => document.getElementById('go').click()</script>"
+                                     "</body></html>");
+    site_.WriteFile("script.html", "<html><body><script>window.onload = () => { location.href = '" + target +
+                                       "' }</script></body></html>");
+    nginx_ = std::make_unique<zrn::test::NginxServer>(zrn::test::NginxOptions{
+        .documentRoot = site_.path(),
+        .extraLocations = "location = /redirect { return 302 " + target + "; }\n"
+                          "location ~ \\.html$ { default_type text/html; }"});
+  }
+
+  GreenPageServer plain_;
+  zrn::test::TempFolder site_;
+  std::unique_ptr<zrn::test::NginxServer> nginx_;
+};
+
+TEST_P(GtkNavigationTest, ViewStaysOnHttpsUnlessPlainHttpIsAllowed) {
+  const NavigationCase& c = GetParam();
+  GtkHost host;
+  host.SetBrowserCaFile(nginx_->caFile());
+  const std::string fallback = "<html><body>offline</body></html>";
+  // Where the plain page may show, up to 20 s for it; where it may not, 3 s after the first load.
+  const PageOutcome outcome = ShowPage(host, loop_, nginx_->BaseUrl() + (c.path + 1),
+                                       c.reachesPlainHttp ? 20'000'000 : 3'000'000, true, fallback, c.plainHttpAllowed);
+  ASSERT_TRUE(outcome.loaded);
+  EXPECT_EQ(plain_.pageRequests > 0, c.reachesPlainHttp);
+  if (c.reachesPlainHttp) {
+    EXPECT_EQ(outcome.lastLoaded, plain_.url());
+  } else {
+    // The https page itself, or the fallback when the redirect was refused.
+    EXPECT_TRUE(outcome.lastLoaded.rfind(nginx_->BaseUrl(), 0) == 0 || outcome.lastLoaded == "about:blank")
+        << outcome.lastLoaded;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Navigations, GtkNavigationTest,
+                         ::testing::Values(NavigationCase{"Redirect", "/redirect", false, false},
+                                           NavigationCase{"Link", "/link.html", false, false},
+                                           NavigationCase{"Script", "/script.html", false, false},
+                                           NavigationCase{"RedirectAllowed", "/redirect", true, true},
+                                           NavigationCase{"LinkAllowed", "/link.html", true, true}),
+                         [](const ::testing::TestParamInfo<NavigationCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace kit::ui

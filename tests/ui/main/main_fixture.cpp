@@ -61,8 +61,9 @@ void MainUiTest::StartWorker() {
   ASSERT_TRUE(worker_->StartWorker());
 }
 
-MainForm* MainUiTest::OpenMain() {
+MainForm* MainUiTest::OpenMain(bool browserAvailable) {
   MainFormHooks hooks;
+  hooks.browserAvailable = browserAvailable;
   hooks.openUrl = [this](const std::string& url) { opened_.push_back(url); };
   hooks.visibilityChanged = [this](bool visible) { visibility_.push_back(visible); };
   hooks.closed = [this] { ++closed_; };

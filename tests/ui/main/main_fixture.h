@@ -34,8 +34,9 @@ class MainUiTest : public ::testing::Test {
   void InitContext();
   // The worker thread with the state machine.
   void StartWorker();
-  // Opens the main window with recording hooks.
-  MainForm* OpenMain();
+  // Opens the main window with recording hooks (and the headless browser
+  // view when `browserAvailable`).
+  MainForm* OpenMain(bool browserAvailable = false);
   // Runs the UI loop until `done` or 20 s; false on time-out.
   bool RunUntil(const std::function<bool()>& done) { return loop_.RunUntil(done); }
   void Drain() { loop_.Drain(); }

@@ -1,15 +1,20 @@
 // The main window with the built skin, a real context and its worker: the
 // game button for the resting chain, the close policy, hide and restore, the
-// transfer messages, the tray and the community links.
+// transfer messages, the tray, the community links and the notice that
+// releases are taken unsigned.
+#include "config/language_table.h"
 #include "kit/ui/browser_control.h"
+#include "kit/ui/headless_browser_view.h"
 #include "kit/ui/headless_tray_icon.h"
 #include "kit/ui/input_simulator.h"
+#include "kit/ui/label.h"
 #include "kit/ui/tab_box.h"
 #include "kit/ui/ui_constants.h"
 #include "kit/base/exit_flag.h"
 #include "kit/ui/option.h"
 #include "kit/ui/progress.h"
 #include "files/file_io.h"
+#include "files/json_util.h"
 #include "files/path_util.h"
 #include "platform/named_lock.h"
 #include "platform/window.h"
@@ -19,6 +24,7 @@
 #include "ui/msg_box.h"
 #include "ui/options_box.h"
 #include "ui/tab_asset_download.h"
+#include "transfer/service_addresses.h"
 #include "ui/ui_names.h"
 
 namespace zrn::ui::test {
@@ -340,6 +346,41 @@ TEST_F(MainFormTest, WithoutTheBrowserEngineNoPageIsLoaded) {
   EXPECT_NE(main_->FindControl("webview"), nullptr);
 }
 
+// The activity page keeps to https, or plain http where the operator
+// allows it, and its view is told the same for the page's own navigations.
+struct ActivityPageCase {
+  const char* name;
+  const char* address;
+  bool allowPlainHttp;
+  bool loads;
+};
+
+class ActivityPageTest : public MainUiTest, public ::testing::WithParamInterface<ActivityPageCase> {};
+
+TEST_P(ActivityPageTest, FollowsTheOperatorsPlainHttpChoice) {
+  const ActivityPageCase& c = GetParam();
+  Json::Value gate(Json::objectValue);
+  gate["GateURLs"].append("http://127.0.0.1:9/gate/");
+  gate["ActivityURL"] = c.address;
+  gate["AllowPlainHttp"] = c.allowPlainHttp;
+  WriteSettings(false);
+  home_.WriteFile("launcher/save/setting.json", JsonToText(gate));
+  InitContext();
+  ASSERT_NE(OpenMain(true), nullptr);
+  auto* web = main_->Find<kit::ui::BrowserControl>("webview");
+  ASSERT_NE(web, nullptr);
+  auto* view = dynamic_cast<kit::ui::HeadlessBrowserView*>(web->view());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->plainHttpAllowed(), c.allowPlainHttp);
+  EXPECT_EQ(view->url(), c.loads ? c.address : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, ActivityPageTest,
+                         ::testing::Values(ActivityPageCase{"Https", "https://news.example/", false, true},
+                                           ActivityPageCase{"PlainHttp", "http://news.example/", false, false},
+                                           ActivityPageCase{"PlainHttpAllowed", "http://news.example/", true, true}),
+                         [](const ::testing::TestParamInfo<ActivityPageCase>& info) { return info.param.name; });
+
 // The bottom bar's panels lie side by side: the asset page's texts never run
 // over the community links (a bar of up to seven icons), and the panels stay
 // clear of the game button.
@@ -369,6 +410,65 @@ TEST_F(MainFormTest, BottomBarPanelsDoNotOverlap) {
   for (const char* name : {"text_download_info", "text_download_speed", "text_download_time"}) {
     const kit::ui::Rect text = tab->GetItemAt(kPageDownload)->FindControl(name)->pos();
     EXPECT_EQ(text.Intersect(assets), text) << name;
+  }
+}
+
+// Without a publisher key in force the launcher takes unsigned releases: the
+// main window says so in the player's language. A key, even one that cannot
+// be used (every release is refused then), hides the notice.
+struct UnsignedNoticeCase {
+  const char* name;
+  const char* settings;  // save/setting.json
+  const char* language;
+  bool shown;
+};
+
+class UnsignedNoticeTest : public MainUiTest, public ::testing::WithParamInterface<UnsignedNoticeCase> {};
+
+TEST_P(UnsignedNoticeTest, ShowsOnlyWhileNoKeyIsInForce) {
+  const UnsignedNoticeCase& c = GetParam();
+  if (c.shown && !BuiltInPublisherKeys().empty()) GTEST_SKIP() << "this build carries publisher keys";
+  home_.WriteFile("launcher/save/EnvConfig.json",
+                  std::string("{\"languageType\": ") + std::to_string(LanguageIndex(c.language)) + "}");
+  home_.WriteFile("launcher/save/setting.json", c.settings);
+  InitContext();
+  ASSERT_NE(OpenMain(), nullptr);
+  auto* notice = main_->Find<kit::ui::Label>(kCtlUnsignedNotice);
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->IsVisibleInTree(), c.shown);
+  if (!c.shown) return;
+  const std::string expected = global_->GetText(kTextUnsignedNotice);
+  EXPECT_FALSE(expected.empty());
+  EXPECT_EQ(notice->DisplayText(), expected);
+  main_->EnsureLayout();
+  EXPECT_TRUE(notice->TextFits(expected)) << "the notice is cut";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, UnsignedNoticeTest,
+    ::testing::Values(
+        UnsignedNoticeCase{"NoKey", R"({"GateURLs": ["http://127.0.0.1:9/gate/"]})", "en", true},
+        UnsignedNoticeCase{"NoKeyInGerman", R"({"GateURLs": ["http://127.0.0.1:9/gate/"]})", "de", true},
+        UnsignedNoticeCase{"GenuineKey", R"({"PublisherKeys": ["11qYAYKxCrfVS/7TyWQHOg7hcvPapiMlrwIaaPcHURo="]})",
+                           "en", false},
+        UnsignedNoticeCase{"UnusableKey", R"({"PublisherKeys": ["AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="]})",
+                           "en", false},
+        UnsignedNoticeCase{"UnreadableSettings", R"({"PublisherKeys": null})", "en", false}),
+    [](const ::testing::TestParamInfo<UnsignedNoticeCase>& info) { return info.param.name; });
+
+TEST_F(MainFormTest, UnsignedNoticeShowsWholeInEveryLanguage) {
+  if (!BuiltInPublisherKeys().empty()) GTEST_SKIP() << "this build carries publisher keys";
+  StartContext();
+  ASSERT_NE(OpenMain(), nullptr);
+  auto* notice = main_->Find<kit::ui::Label>(kCtlUnsignedNotice);
+  ASSERT_NE(notice, nullptr);
+  for (const Language& language : Languages()) {
+    (void)resources_->SwitchLanguage(language.code);
+    ASSERT_EQ(global_->language(), language.code);
+    main_->EnsureLayout();
+    EXPECT_TRUE(notice->IsVisibleInTree()) << language.code;
+    EXPECT_EQ(notice->DisplayText(), global_->GetText(kTextUnsignedNotice)) << language.code;
+    EXPECT_TRUE(notice->TextFits(notice->DisplayText())) << language.code << ": " << notice->DisplayText();
   }
 }
 

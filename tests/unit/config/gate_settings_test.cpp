@@ -89,7 +89,8 @@ TEST(GateSettings, KeysOfAnotherShapeAreNotedAsUnusable) {
     size_t unusable;
   } cases[] = {
       {R"({"PublisherKeys": "one"})", {"one"}, 0},
-      {R"({"PublisherKeys": null})", {}, 0},
+      {R"({"PublisherKeys": null})", {}, 1},
+      {R"({"PublisherKeys": []})", {}, 0},
       {R"({"PublisherKeys": 42})", {}, 1},
       {R"({"PublisherKeys": {"k": "one"}})", {}, 1},
       {R"({"PublisherKeys": ["one", 7, null, "two"]})", {"one", "two"}, 2},
