@@ -128,7 +128,11 @@ make_launcher_files() {
   rm -rf "$dir/launcher-files"
   local release="$dir/launcher-files/${launcher_versions[0]}"
   mkdir -p "$release"
-  (cd "$launcher_files" && cp -a launcher.exe resources.zip ./*.ttf cef "$release/")
+  local name
+  for name in "$launcher_files"/launcher.exe "$launcher_files"/resources.zip "$launcher_files"/*.ttf \
+    "$launcher_files"/cef; do
+    [[ -e "$name" ]] && cp -a "$name" "$release/"
+  done
   cp -a "$release" "$dir/launcher-files/${launcher_versions[1]}"
   printf '\nZRN-DEMO-BUILD %s\n' "${launcher_versions[1]}" >>"$dir/launcher-files/${launcher_versions[1]}/launcher.exe"
 }
