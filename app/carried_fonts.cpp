@@ -10,7 +10,7 @@ namespace zrn {
 std::vector<CarriedFont> CarriedFonts() {
   return {
       {"Quadrat-Serial-Regular.ttf", embedded::font_quadrat_regular()},
-      {"quadrat-serial-boldXXX.ttf", embedded::font_quadrat_bold()},
+      {"quadrat-serial-boldXXX.ttf", embedded::font_quadrat_bold()},  // sic: kept as the system spells it
       {"SourceHanSansCNRegular.ttf", embedded::font_source_han_regular()},
       {"SourceHanSansCNBold.ttf", embedded::font_source_han_bold()},
   };

@@ -22,6 +22,7 @@ set(ZRN_PACKAGE_FOLDER "/opt/zerathyn-launcher" CACHE STRING "Folder the .deb in
 set(ZRN_SKIN_ARCHIVE "${CMAKE_BINARY_DIR}/resources.zip" CACHE FILEPATH "The built skin archive resources.zip")
 
 set(zrn_packaging_dir ${CMAKE_CURRENT_LIST_DIR}/packaging)
+# sic: kept as the system spells it
 set(zrn_font_files Quadrat-Serial-Regular.ttf quadrat-serial-boldXXX.ttf SourceHanSansCNRegular.ttf
                    SourceHanSansCNBold.ttf)
 list(TRANSFORM zrn_font_files PREPEND ${CMAKE_BINARY_DIR}/fonts/)

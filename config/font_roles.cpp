@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::array<BuiltInFont, 4> kBuiltInFonts = {{
     {"Quadrat-Serial", "Quadrat-Serial-Regular.ttf"},
-    {"Quadrat-Serial Bold", "quadrat-serial-boldXXX.ttf"},
+    {"Quadrat-Serial Bold", "quadrat-serial-boldXXX.ttf"},  // sic: kept as the system spells it
     {"思源黑体 CN Regular", "SourceHanSansCNRegular.ttf"},
     {"思源黑体 CN Bold", "SourceHanSansCNBold.ttf"},
 }};

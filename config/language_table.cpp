@@ -16,10 +16,10 @@ constexpr std::array<Language, kLanguageCount> kLanguages = {{
     {6, "fr", "STRING_LANG_FRENCH", "Français", true},
     {7, "id", "STRING_LANG_INDONESIAN", "Indonesia", true},
     {8, "it", "STRING_LANG_ITALIAN", "Italiano", true},
-    {9, "es", "STRING_LANG_SPAISH", "Español", true},
-    {10, "tr", "STRING_LANG_TURKIC", "Türkçe", true},
+    {9, "es", "STRING_LANG_SPAISH", "Español", true},  // sic: kept as the system spells it
+    {10, "tr", "STRING_LANG_TURKIC", "Türkçe", true},  // sic: kept as the system spells it
     {11, "th", "STRING_LANG_THAI", "ไทย", true},
-    {12, "pt_BR", "STRING_LANG_PORTGUESE", "Português", true},
+    {12, "pt_BR", "STRING_LANG_PORTGUESE", "Português", true},  // sic: kept as the system spells it
     {13, "ar", "STRING_LANG_ARABIC", "العربية", true},
     {14, "ru", "STRING_LANG_RUSSIAN", "Русский", true},
     {15, "de", "STRING_LANG_GERMAN", "Deutsch", true},

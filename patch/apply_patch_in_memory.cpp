@@ -191,7 +191,7 @@ int32_t ApplyPatchInMemory(const PatchFiles& files) {
   }
   if (!ApplyPayloadInMemory(payload.bytes.get(), payload.length, old_bytes.get(), old_size,
                             new_bytes.get(), header.new_size)) {
-    std::printf("bapatch failed:");
+    std::printf("bapatch failed:");  // sic: kept as the system spells it
     return kInMemoryFailed;
   }
   return WriteNewFile(files, old_info, new_bytes.get(), header.new_size);

@@ -7,6 +7,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${ZRN_TEST_BUILD_DIR:-$root/build-test}"
 
 bash "$root/scripts/setup.sh"
+# Which folder may include which, checked before anything is built.
+bash "$root/scripts/check_includes.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DZRN_SANITIZE=ON -DZRN_BUILD_BENCH=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" >/dev/null

@@ -17,7 +17,7 @@ const char* const kFixedFiles[] = {
     "SourceHanSansCNRegular.ttf",
     "SourceHanSansCNBold.ttf",
     "Quadrat-Serial-Regular.ttf",
-    "quadrat-serial-boldXXX.ttf",
+    "quadrat-serial-boldXXX.ttf",  // sic: kept as the system spells it
 };
 
 }  // namespace

@@ -117,7 +117,7 @@ inline constexpr const char* kLauncherUpdateFiles[] = {
 // Hashed, in this order, when the launcher's map is missing (then "cef/...").
 inline constexpr const char* kLauncherHashedFiles[] = {
     "resources.zip", "SourceHanSansCNRegular.ttf", "SourceHanSansCNBold.ttf", "Quadrat-Serial-Regular.ttf",
-    "quadrat-serial-boldXXX.ttf"};
+    "quadrat-serial-boldXXX.ttf"};  // sic: kept as the system spells it
 // Working folders skipped when a game folder is hashed.
 inline constexpr const char* kSkippedGameFolders[] = {"save", "update", "exception", "cef_temp"};
 
@@ -126,7 +126,7 @@ inline constexpr char kGatePathPrefix[] = "get/urls?key=";
 inline constexpr char kGateDefaultKeyPrefix[] = "WIN10_";
 inline constexpr char kGateUdid[] = "&udid=";
 inline constexpr char kGateQa[] = "&is_qa=true";
-inline constexpr char kPatchFolder[] = "patchs";
+inline constexpr char kPatchFolder[] = "patchs";  // sic: kept as the system spells it
 inline constexpr char kPatchListFile[] = "patch_list.txt";
 
 // Gate answer members.

@@ -67,10 +67,10 @@ void SetupPathForm::ShowFolder(const std::string& path, bool compose, bool save)
     context_.GameFolderChanged();
   }
   if (auto* label = Find<Label>("text_set_path")) label->SetText(folder);
-  if (auto* label = Find<Label>("lable_need_space")) {
+  if (auto* label = Find<Label>("lable_need_space")) {  // sic: kept as the system spells it
     label->SetText(FillText(global().GetText(kTextNeedSpace), {Printf("%5.2fG", 8.0)}));
   }
-  if (auto* label = Find<Label>("lable_free_space")) {
+  if (auto* label = Find<Label>("lable_free_space")) {  // sic: kept as the system spells it
     label->SetText(FillText(global().GetText(kTextFreeSpace), {SizeText(static_cast<double>(space.free_bytes))}));
     label->SetStateTextColor(kit::ui::ControlState::kNormal, FreeSpaceColor(space.free_bytes));
   }

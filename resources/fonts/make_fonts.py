@@ -30,6 +30,7 @@ ALWAYS = set(range(0x20, 0x250)) | set(range(0x2000, 0x2070))
 # (output file, family name, style, source font)
 FONTS = [
     ("Quadrat-Serial-Regular.ttf", "Quadrat-Serial", "Regular", DEJAVU + "DejaVuSansCondensed.ttf"),
+    # sic: kept as the system spells it
     ("quadrat-serial-boldXXX.ttf", "Quadrat-Serial Bold", "Bold", DEJAVU + "DejaVuSansCondensed-Bold.ttf"),
     ("SourceHanSansCNRegular.ttf", "思源黑体 CN Regular", "Regular", DROID + "DroidSansFallbackFull.ttf"),
     ("SourceHanSansCNBold.ttf", "思源黑体 CN Bold", "Bold", DROID + "DroidSansFallbackFull.ttf"),
