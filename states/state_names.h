@@ -3,6 +3,7 @@
 // server paths, window messages, texts and type numbers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/window_messages.h"
