@@ -134,6 +134,8 @@ class LauncherContext : public states::StateHost,
   void ReloadResourcesThen(std::function<void()> task) override;
   void ReadLauncherVersion() override;
   void ReadGameVersion() override;
+  void UseLauncherVersion(const std::string& version) override;
+  void UseGameVersion(const std::string& version) override;
   [[nodiscard]] bool LoadLocalGameMap() override;
   void StartGame(const std::string& argument) override;
   void RestartLauncher() override;

@@ -33,7 +33,7 @@ class SilentTransfers : public TransferPort {
   void UseDownloadMirrors() override {}
   void SetDownloadAddresses(const std::vector<std::string>&) override {}
   [[nodiscard]] std::vector<std::string> downloadAddresses() const override { return {}; }
-  void DownloadMemory(const std::string&, int32_t) override {}
+  void DownloadMemory(const std::string&, int32_t, AnswerDocument&) override {}
   void DownloadFile(const std::string&, const DownloadTarget&, const std::string&, int64_t, int32_t) override {}
   void CancelAll(int32_t) override {}
   void ResetSpeedStats() override {}
@@ -72,6 +72,8 @@ class BenchHost : public StateHost {
   void ReloadResourcesThen(std::function<void()>) override {}
   void ReadLauncherVersion() override {}
   void ReadGameVersion() override {}
+  void UseLauncherVersion(const std::string&) override {}
+  void UseGameVersion(const std::string&) override {}
   bool LoadLocalGameMap() override { return false; }
   void StartGame(const std::string&) override {}
   void RestartLauncher() override {}

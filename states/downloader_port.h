@@ -24,7 +24,7 @@ class DownloaderPort : public TransferPort {
   void UseDownloadMirrors() override;
   void SetDownloadAddresses(const std::vector<std::string>& addresses) override;
   [[nodiscard]] std::vector<std::string> downloadAddresses() const override;
-  void DownloadMemory(const std::string& path, int32_t tag) override;
+  void DownloadMemory(const std::string& path, int32_t tag, AnswerDocument& answer) override;
   void DownloadFile(const std::string& path, const DownloadTarget& target, const std::string& md5, int64_t size,
                     int32_t tag) override;
   void CancelAll(int32_t mode) override { downloader_.CancelAll(mode); }

@@ -26,9 +26,9 @@ void PreDownloadState::Enter(State* /*previous*/) {
 void PreDownloadState::Update() {
   if (result_ > 0) {
     switch (phase_) {
-      case kAskGate: Request(GatePath(data()), true); break;
-      case kFetchMap: Request(kGameMapFile, false); break;
-      case kFetchPatches: Request(PatchListPath(data().localGameVersion), false); break;
+      case kAskGate: Request(GatePath(data()), true, gate_); break;
+      case kFetchMap: Request(kGameMapFile, false, nextMap_); break;
+      case kFetchPatches: Request(PatchListPath(data().localGameVersion), false, patchList_); break;
       case kDownloading: StartDownloads(); break;
       case kFinishing: Finish(); break;  // the state is gone afterwards
       default: break;
@@ -59,14 +59,14 @@ void PreDownloadState::FailWith(int32_t code, const std::string& text, const std
   Fail(code, text, detail);
 }
 
-void PreDownloadState::Request(const std::string& path, bool gate) {
+void PreDownloadState::Request(const std::string& path, bool gate, AnswerDocument& answer) {
   result_ = kWorking;
   if (gate) {
     transfers().UseGateMirrors();
-    transfers().DownloadMemory(path, kTypePreDownload);
+    transfers().DownloadMemory(path, kTypePreDownload, answer);
   } else {
     transfers().UseDownloadMirrors();
-    transfers().DownloadMemory(EncodeNamePath(path), kTypePreDownload);
+    transfers().DownloadMemory(EncodeNamePath(path), kTypePreDownload, answer);
   }
 }
 
@@ -86,7 +86,7 @@ void PreDownloadState::OnRequestDone(int32_t code, const std::string& url, const
   switch (phase_) {
     case kAskGate: OnGateAnswer(body); break;
     case kFetchMap: OnNextMap(body); break;
-    case kFetchPatches: OnPatchList(body); break;
+    case kFetchPatches: OnPatchList(); break;
     default: FailWith(0, kPreDlcRequest + std::to_string(phase_) + kPreDlcUnknown, url); break;
   }
 }
@@ -94,7 +94,9 @@ void PreDownloadState::OnRequestDone(int32_t code, const std::string& url, const
 void PreDownloadState::OnGateAnswer(const std::string& body) {
   std::vector<std::string> downloadAddresses, preDownloadAddresses;
   std::string errors;
-  if (!ParsePreDownloadGateAnswer(body, &downloadAddresses, &preDownloadAddresses, &errors)) {
+  const bool read = ReadPreDownloadGateAnswer(gate_, &downloadAddresses, &preDownloadAddresses, &errors);
+  gate_.Clear();
+  if (!read) {
     FailWith(0, kPreDlcGateFailed + errors, body);
     return;
   }
@@ -119,9 +121,9 @@ std::string PreDownloadState::CompareFailureText(int32_t compared) {
 void PreDownloadState::OnNextMap(const std::string& body) {
   StateData& d = data();
   VersionMap& remote = d.Map(kRemotePreDownloadKey);
-  std::string errors;
-  if (!ReadVersionMapText(body, &remote, &errors)) {
-    FailWith(0, kPreDlcRemoteFailed + errors, body);
+  remote = nextMap_.TakeEntries();
+  if (!nextMap_.result().read) {
+    FailWith(0, kPreDlcRemoteFailed + nextMap_.result().errors, body);
     return;
   }
   const std::string version = VersionOf(remote);
@@ -168,8 +170,10 @@ void PreDownloadState::OnNextMap(const std::string& body) {
   Advance(d.patchOption > 0 && !d.localGameVersion.empty() ? kFetchPatches : kDownloading);
 }
 
-void PreDownloadState::OnPatchList(const std::string& body) {
-  ReadPatchList(body, data().Map(kUpdatePreDownloadKey), &data().Map(kPreDownloadPatchKey));
+void PreDownloadState::OnPatchList() {
+  VersionMap& patches = data().Map(kPreDownloadPatchKey);
+  patches = patchList_.TakeEntries();
+  DropPatchesOfLargeFiles(data().Map(kUpdatePreDownloadKey), &patches);
   Advance(kDownloading);
 }
 

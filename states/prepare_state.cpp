@@ -39,9 +39,11 @@ void PrepareState::Enter(State* /*previous*/) {
   } else {
     PrepareLauncher();
   }
+  // A chain reads the server's map anew; the last one's would only take room.
+  data().Map(files_.remoteKey).clear();
   result_ = kWorking;
   transfers().UseGateMirrors();
-  transfers().DownloadMemory(GatePath(data()), kTypePrepare);
+  transfers().DownloadMemory(GatePath(data()), kTypePrepare, gate_);
 }
 
 void PrepareState::PausePreDownload() {
@@ -161,13 +163,14 @@ void PrepareState::OnRequestDone(int32_t code, const std::string& url, const std
   if (gameMode()) {
     ReadGameAnswer(code, url, body, message);
   } else {
-    ReadLauncherAnswer(code, body);
+    ReadLauncherAnswer(code);
   }
+  gate_.Clear();
 }
 
-void PrepareState::ReadLauncherAnswer(int32_t code, const std::string& body) {
-  Json::Value answer, others;
-  if (code < 0 || !ParseJson(body, &answer) || !ParseOthers(answer, &others)) return;
+void PrepareState::ReadLauncherAnswer(int32_t code) {
+  Json::Value others;
+  if (code < 0 || !gate_.parsed() || !ParseOthers(gate_.root(), &others)) return;
   StateData& d = data();
   if (const Json::Value* option = FindMember(others, kPatchOption); option != nullptr && option->isInt()) {
     d.patchOption = option->asInt();
@@ -209,29 +212,35 @@ void PrepareState::ReadGameAnswer(int32_t code, const std::string& url, const st
     Fail(code, kRequestFailed + message, url);
     return;
   }
-  Json::Value answer;
-  std::string errors;
-  if (!ParseJson(body, &answer, &errors)) {
-    Fail(0, kParseFailed + errors, AnswerDetail(body));
+  if (!gate_.parsed()) {
+    Fail(0, kParseFailed + gate_.errors(), AnswerDetail(body));
     return;
   }
+  const Json::Value& answer = gate_.root();
   std::vector<std::string> addresses = CollectAddresses(answer, kDlcAddr);
   if (addresses.empty()) {
     Fail(0, kInvalidDlcAddr, AnswerDetail(body));
     return;
   }
   transfers().SetDownloadAddresses(addresses);
-  if (const Json::Value* cdn = FindMember(answer, kCdn); cdn != nullptr && cdn->isString()) {
-    const std::string text = cdn->asString();
-    VersionMap& remote = data().Map(files_.remoteKey);
-    CreateParentFolder(files_.tmpMapPath);
-    if (ReadVersionMapText(text, &remote) && WriteWholeFileAtomic(files_.tmpMapPath, text)) {
-      remoteMapIncluded_ = true;
-      // The version being installed; the apply list is kept per target version.
-      if (!VersionOf(remote).empty()) data().targetGameVersion = VersionOf(remote);
-    }
-  }
+  if (const Json::Value* cdn = FindMember(answer, kCdn); cdn != nullptr && cdn->isString()) ReadIncludedMap(*cdn);
   result_ = kDone;
+}
+
+void PrepareState::ReadIncludedMap(const Json::Value& cdn) {
+  // Read and written where the parsed answer holds it: a map is never copied.
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  if (!cdn.getString(&begin, &end)) return;
+  const std::string_view text(begin, static_cast<size_t>(end - begin));
+  VersionMap& remote = data().Map(files_.remoteKey);
+  CreateParentFolder(files_.tmpMapPath);
+  const MapReading reading = ReadMapText(text, &remote);
+  if (!reading.read || !WriteWholeFileAtomic(files_.tmpMapPath, text)) return;
+  remoteMapIncluded_ = true;
+  data().remoteMapVersions[files_.remoteKey] = reading.version;
+  // The version being installed; the apply list is kept per target version.
+  if (!VersionOf(remote).empty()) data().targetGameVersion = VersionOf(remote);
 }
 
 }  // namespace zrn::states

@@ -19,15 +19,18 @@ void RequestPatchState::Enter(State* /*previous*/) {
   data().Map(files_.patchKey).clear();
   result_ = kWorking;
   transfers().UseDownloadMirrors();
-  transfers().DownloadMemory(EncodeNamePath(PatchListPath(InstalledPatchVersion(mode_, data()))), kTypeRequestPatch);
+  transfers().DownloadMemory(EncodeNamePath(PatchListPath(InstalledPatchVersion(mode_, data()))), kTypeRequestPatch,
+                             answer_);
 }
 
-void RequestPatchState::OnRequestDone(int32_t code, const std::string& /*url*/, const std::string& body,
+void RequestPatchState::OnRequestDone(int32_t code, const std::string& /*url*/, const std::string& /*body*/,
                                       const std::string& /*message*/) {
   result_ = kFailed;
   if (code < 0) return;
   // A list that does not parse leaves the map empty: every file comes whole.
-  ReadPatchList(body, data().Map(files_.updateKey), &data().Map(files_.patchKey));
+  VersionMap& patches = data().Map(files_.patchKey);
+  patches = answer_.TakeEntries();
+  DropPatchesOfLargeFiles(data().Map(files_.updateKey), &patches);
   result_ = kDone;
 }
 

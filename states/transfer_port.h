@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "states/answer_document.h"
 #include "transfer/download_target.h"
 
 namespace zrn::states {
@@ -23,9 +24,10 @@ class TransferPort {
   [[nodiscard]] virtual std::vector<std::string> downloadAddresses() const = 0;
 
   // Fetches `path` (an address path: file names in it already encoded with
-  // EncodeNamePath) from the mirrors into memory; the answer reaches the
-  // machine's request delivery before this returns.
-  virtual void DownloadMemory(const std::string& path, int32_t tag) = 0;
+  // EncodeNamePath) from the mirrors into memory, read by `answer` as it
+  // arrives; the outcome reaches the machine's request delivery before this
+  // returns.
+  virtual void DownloadMemory(const std::string& path, int32_t tag, AnswerDocument& answer) = 0;
   // Queues a verified, resumable file download of the raw name `path`; the outcome reaches the
   // machine's file delivery later (or before this returns).
   virtual void DownloadFile(const std::string& path, const DownloadTarget& target, const std::string& md5, int64_t size,
