@@ -342,12 +342,19 @@ void LauncherContext::ReloadResourcesThen(std::function<void()> task) {
 }
 
 void LauncherContext::ReadLauncherVersion() {
-  data_.launcherVersion = states::ReadVersionString(JoinPath(data_.folders.work, states::kLauncherMapFile),
-                                                    states::kDefaultLauncherVersion);
+  UseLauncherVersion(states::ReadVersionString(JoinPath(data_.folders.work, states::kLauncherMapFile), ""));
 }
 
 void LauncherContext::ReadGameVersion() {
-  data_.localGameVersion = states::ReadVersionString(JoinPath(data_.gamePath, states::kGameMapFile), "");
+  UseGameVersion(states::ReadVersionString(JoinPath(data_.gamePath, states::kGameMapFile), ""));
+}
+
+void LauncherContext::UseLauncherVersion(const std::string& version) {
+  data_.launcherVersion = version.empty() ? states::kDefaultLauncherVersion : version;
+}
+
+void LauncherContext::UseGameVersion(const std::string& version) {
+  data_.localGameVersion = version;
   data_.targetGameVersion = data_.localGameVersion;
   data_.displayGameVersion = data_.localGameVersion.empty() ? "" : states::FormatVersion(data_.localGameVersion);
 }

@@ -131,6 +131,8 @@ class LauncherContext : public states::StateHost,
   void ReloadResourcesThen(std::function<void()> task) override;
   void ReadLauncherVersion() override;
   void ReadGameVersion() override;
+  void UseLauncherVersion(const std::string& version) override;
+  void UseGameVersion(const std::string& version) override;
   [[nodiscard]] bool LoadLocalGameMap() override;
   [[nodiscard]] bool StartGame(const states::InstalledGame& game, std::string* error) override;
   void RestartLauncher() override;

@@ -35,8 +35,8 @@ class SilentTransfers : public TransferPort {
   void SetDownloadAddresses(const std::vector<std::string>&) override {}
   [[nodiscard]] std::vector<std::string> downloadAddresses() const override { return {}; }
   [[nodiscard]] bool MirrorsLostToPlainHttp() const override { return false; }
-  void DownloadMemory(const std::string&, int32_t, const DocumentRole&) override {}
-  [[nodiscard]] std::string RoleRefusal(const std::string&, const DocumentRole&) const override { return {}; }
+  void DownloadMemory(const std::string&, int32_t, AnswerDocument&, const DocumentRole&) override {}
+  [[nodiscard]] std::string RoleRefusal(std::string_view, const DocumentRole&) const override { return {}; }
   void DownloadFile(const std::string&, const DownloadTarget&, const std::string&, int64_t, int32_t) override {}
   void CancelAll(int32_t) override {}
   void ResetSpeedStats() override {}
@@ -75,6 +75,8 @@ class BenchHost : public StateHost {
   void ReloadResourcesThen(std::function<void()>) override {}
   void ReadLauncherVersion() override {}
   void ReadGameVersion() override {}
+  void UseLauncherVersion(const std::string&) override {}
+  void UseGameVersion(const std::string&) override {}
   bool LoadLocalGameMap() override { return false; }
   bool StartGame(const InstalledGame&, std::string*) override { return false; }
   void RestartLauncher() override {}

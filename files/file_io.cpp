@@ -97,7 +97,7 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   return fd.valid() && platform::WriteAll(fd.get(), bytes.data(), bytes.size()) && fd.Close();
 }
 
-bool WriteWholeFileAtomic(const std::string& path, const std::string& bytes) {
+bool WriteWholeFileAtomic(const std::string& path, std::string_view bytes) {
   return platform::WriteFileAtomic(path, bytes, 0644);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zrn {
 
@@ -17,7 +18,7 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes);
 // Writes to a sibling temporary file, flushes it to disk and renames it over
 // `path`, so a reader sees the old or the new content, never a torn one
 // (platform::WriteFileAtomic with mode 0644).
-bool WriteWholeFileAtomic(const std::string& path, const std::string& bytes);
+bool WriteWholeFileAtomic(const std::string& path, std::string_view bytes);
 
 // Copies `from` over `to` (replacing it) through a temporary sibling and a
 // rename; the copy keeps the source's permission bits.

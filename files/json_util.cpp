@@ -7,7 +7,7 @@
 
 namespace zrn {
 
-bool ParseJson(const std::string& text, Json::Value* value, std::string* errors) {
+bool ParseJson(std::string_view text, Json::Value* value, std::string* errors) {
   if (text.empty()) return false;
   Json::CharReaderBuilder builder;  // defaults accept comments
   builder["allowTrailingCommas"] = true;

@@ -6,13 +6,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zrn {
 
 // Parses `text`; true only when parsing succeeds with no error text. Empty
 // text is false.
-[[nodiscard]] bool ParseJson(const std::string& text, Json::Value* value, std::string* errors = nullptr);
+[[nodiscard]] bool ParseJson(std::string_view text, Json::Value* value, std::string* errors = nullptr);
 
 // Serialises with one tab of indentation (members in name order).
 [[nodiscard]] std::string JsonToText(const Json::Value& value);

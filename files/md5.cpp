@@ -34,7 +34,7 @@ std::string Finish(EVP_MD_CTX* context) {
   return ToHex(digest, length);
 }
 
-std::string DigestHex(const EVP_MD* kind, const std::string& bytes) {
+std::string DigestHex(const EVP_MD* kind, std::string_view bytes) {
   DigestContext context(EVP_MD_CTX_new());
   EVP_DigestInit_ex(context.get(), kind, nullptr);
   EVP_DigestUpdate(context.get(), bytes.data(), bytes.size());
@@ -84,8 +84,8 @@ bool FileMd5Equals(const std::string& path, const std::string& expected, std::st
   return !digest.empty() && digest == expected;
 }
 
-std::string Md5Hex(const std::string& bytes) { return DigestHex(EVP_md5(), bytes); }
+std::string Md5Hex(std::string_view bytes) { return DigestHex(EVP_md5(), bytes); }
 
-std::string Sha256Hex(const std::string& bytes) { return DigestHex(EVP_sha256(), bytes); }
+std::string Sha256Hex(std::string_view bytes) { return DigestHex(EVP_sha256(), bytes); }
 
 }  // namespace zrn

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zrn {
 
@@ -18,7 +19,7 @@ namespace zrn {
                                  std::string* actual = nullptr, int64_t* size = nullptr);
 
 // Digests of bytes in memory.
-[[nodiscard]] std::string Md5Hex(const std::string& bytes);
-[[nodiscard]] std::string Sha256Hex(const std::string& bytes);
+[[nodiscard]] std::string Md5Hex(std::string_view bytes);
+[[nodiscard]] std::string Sha256Hex(std::string_view bytes);
 
 }  // namespace zrn

@@ -22,7 +22,7 @@ bool Fail(std::string* error, const std::string& what, const std::string& path) 
 
 }  // namespace
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes, unsigned mode, std::string* error) {
+bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode, std::string* error) {
   std::string temporary = path + ".tmp";
   // Created exclusively: a left-over or a planted link under its name goes first.
   unlink(temporary.c_str());

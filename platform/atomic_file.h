@@ -3,12 +3,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zrn::platform {
 
 // Writes `bytes` to "<path>.tmp" with mode `mode`, flushes it and renames it
 // over `path`. The temporary file is removed again on failure.
-[[nodiscard]] bool WriteFileAtomic(const std::string& path, const std::string& bytes, unsigned mode = 0600,
+[[nodiscard]] bool WriteFileAtomic(const std::string& path, std::string_view bytes, unsigned mode = 0600,
                                    std::string* error = nullptr);
 
 // Reads a file of at most `max_bytes`; false when it cannot be read or is

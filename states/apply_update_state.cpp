@@ -248,7 +248,7 @@ void ApplyUpdateState::FinishGameApply() {
   RemoveFile(JoinPath(data().folders.update, kApplyListFile));
   RemoveFile(files_.refusedPath);
   RemoveFile(files_.tmpMapPath);
-  host_.ReadGameVersion();
+  host_.UseGameVersion(data().remoteMapVersions[files_.remoteKey]);
   result_ = kDone;
 }
 
@@ -313,7 +313,7 @@ void ApplyUpdateState::ApplyLauncherUpdate() {
     return;
   }
   RemoveFile(files_.tmpMapPath);
-  host_.ReadLauncherVersion();
+  host_.UseLauncherVersion(data().remoteMapVersions[files_.remoteKey]);
   WriteOrRemoveList(cefList, cefNames);
   WriteOrRemoveList(fontList, fontNames);
   for (const std::string& patch : appliedPatches) staged_->Remove(patch);

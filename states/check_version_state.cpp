@@ -110,14 +110,15 @@ void CheckVersionState::StartFetching() {
 }
 
 void CheckVersionState::FinishUpToDate() {
-  if (FileExists(files_.tmpMapPath) && CopyFileReplacing(files_.tmpMapPath, files_.mapPath)) {
-    RemoveFile(files_.tmpMapPath);
-  }
+  const bool installed = FileExists(files_.tmpMapPath) && CopyFileReplacing(files_.tmpMapPath, files_.mapPath);
+  if (installed) RemoveFile(files_.tmpMapPath);
+  // The server's map was read with its version; any other is read from its file.
+  const std::string& version = data().remoteMapVersions[files_.remoteKey];
   if (gameMode()) {
-    host_.ReadGameVersion();
+    installed ? host_.UseGameVersion(version) : host_.ReadGameVersion();
     RemoveFile(JoinPath(data().folders.update, kApplyListFile));
   } else {
-    host_.ReadLauncherVersion();
+    installed ? host_.UseLauncherVersion(version) : host_.ReadLauncherVersion();
   }
 }
 

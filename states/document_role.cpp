@@ -11,7 +11,7 @@ namespace {
 // Walks JSON text without building it: where values begin and end.
 class JsonScanner {
  public:
-  explicit JsonScanner(const std::string& text) : text_(text) {}
+  explicit JsonScanner(std::string_view text) : text_(text) {}
 
   bool Take(char c) {
     SkipSpace();
@@ -25,7 +25,7 @@ class JsonScanner {
     if (at_ >= text_.size() || text_[at_] != '"') return false;
     const size_t start = at_;
     if (!SkipString()) return false;
-    raw->assign(text_, start + 1, at_ - start - 2);
+    raw->assign(text_.substr(start + 1, at_ - start - 2));
     return true;
   }
   // Skips one value and gives its text.
@@ -51,7 +51,7 @@ class JsonScanner {
       }
       if (depth == 0 && (c == '"' || c == '}' || c == ']')) break;
     }
-    value->assign(text_, start, at_ - start);
+    value->assign(text_.substr(start, at_ - start));
     return at_ > start && depth == 0;
   }
 
@@ -68,12 +68,12 @@ class JsonScanner {
     return true;
   }
 
-  const std::string& text_;
+  std::string_view text_;
   size_t at_ = 0;
 };
 
 // The texts of the members "zrn" and "version" of the object `text`.
-void RoleCarriers(const std::string& text, std::string* role, std::string* version) {
+void RoleCarriers(std::string_view text, std::string* role, std::string* version) {
   JsonScanner scanner(text);
   if (!scanner.Take('{')) return;
   std::string key, value;
@@ -86,7 +86,7 @@ void RoleCarriers(const std::string& text, std::string* role, std::string* versi
 
 }  // namespace
 
-std::string FindRoleText(const std::string& text) {
+std::string FindRoleText(std::string_view text) {
   std::string role, version;
   RoleCarriers(text, &role, &version);
   if (!role.empty() || version.empty()) return role;
@@ -95,7 +95,7 @@ std::string FindRoleText(const std::string& text) {
   return role;
 }
 
-std::string RoleMismatch(const std::string& text, const DocumentRole& expected) {
+std::string RoleMismatch(std::string_view text, const DocumentRole& expected) {
   Json::Value role;
   const std::string found = FindRoleText(text);
   if (found.empty() || !ParseJson(found, &role) || !role.isObject()) return "no role object";

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zrn::states {
 
@@ -33,11 +34,11 @@ struct DocumentRole {
 
 // Empty when `text` carries a role object matching `expected` (and this
 // launcher's product), else the reason it is refused.
-[[nodiscard]] std::string RoleMismatch(const std::string& text, const DocumentRole& expected);
+[[nodiscard]] std::string RoleMismatch(std::string_view text, const DocumentRole& expected);
 
 // The role object's text found in a document: the top-level member "zrn", or
 // the one inside a top-level "version" object; empty when there is none. A
 // scan of the document's structure, cheap next to a parse of a large map.
-[[nodiscard]] std::string FindRoleText(const std::string& text);
+[[nodiscard]] std::string FindRoleText(std::string_view text);
 
 }  // namespace zrn::states

@@ -20,26 +20,29 @@ void DownloaderPort::SetDownloadAddresses(const std::vector<std::string>& addres
 
 std::vector<std::string> DownloaderPort::downloadAddresses() const { return downloader_.downloadAddresses(); }
 
-void DownloaderPort::DownloadMemory(const std::string& path, int32_t tag, const DocumentRole& expected) {
+void DownloaderPort::DownloadMemory(const std::string& path, int32_t tag, AnswerDocument& answer,
+                                    const DocumentRole& expected) {
   bool answered = false;
   int32_t code = transfer::kCodeFailed;
   std::string label, body, message;
+  // The answer arrives into `body` and is read there, once.
+  const MemoryAnswer reading{answer.limit(), [&answer](const std::string& text) { return answer.Read(text); }, &body};
   downloader_.DownloadMemory(
       path, "",
-      [&](int32_t, int32_t result, const std::string& address, const char* bytes, size_t length,
-          const std::string& text) {
+      [&](int32_t, int32_t result, const std::string& address, const char*, size_t, const std::string& text) {
         answered = true;
         code = result;
         label = address;
-        body.assign(bytes == nullptr ? "" : bytes, length);
         message = text;
       },
-      tag);
+      tag, reading);
   if (!answered) return;  // stopped: no callback
   if (code == transfer::kCodeOk && verifier_.RequiresSignatures() &&
       (!SignatureAccepts(path, body, &message) || !RoleAccepts(path, body, expected, &message))) {
     code = transfer::kCodeStartFailed;
-    body.clear();  // nothing of a refused document may be used
+    // Nothing of a refused document may be used.
+    body.clear();
+    answer.Clear();
   }
   machine_.DeliverRequestDone(tag, code, label, body, message);
 }
@@ -55,7 +58,7 @@ bool DownloaderPort::SignatureAccepts(const std::string& path, const std::string
         if (fetched) signature.assign(bytes, length);
         fetchProblem = text;
       },
-      0, MemoryAnswer::kText);
+      0, MemoryAnswer::Text(transfer::kMaxSignatureAnswer));
   const SignatureVerifier::Check check = verifier_.Verify(body, signature);
   if (check == SignatureVerifier::Check::kValid) return true;
   // Named without the query: the gate's carries the device id.
@@ -75,7 +78,7 @@ bool DownloaderPort::RoleAccepts(const std::string& path, const std::string& bod
   return false;
 }
 
-std::string DownloaderPort::RoleRefusal(const std::string& text, const DocumentRole& expected) const {
+std::string DownloaderPort::RoleRefusal(std::string_view text, const DocumentRole& expected) const {
   if (!verifier_.RequiresSignatures()) return {};
   const std::string mismatch = RoleMismatch(text, expected);
   return mismatch.empty() ? std::string() : "wrong role: " + mismatch;

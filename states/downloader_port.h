@@ -1,9 +1,11 @@
 // The states' transfer port over the process's Downloader: requests and file
 // downloads carry the state's type as tag, and their results go to the
 // StateMachine's tag-checked delivery. Every document fetched into memory
-// (gate answer, version maps, patch lists) decides what is fetched, installed
-// or run, so when the verifier requires signatures each one arrives only with
-// a valid detached signature; otherwise it fails like an unreadable answer.
+// (gate answer, version maps, patch lists) is read into the requester's
+// document as it arrives, and decides what is fetched, installed or run, so
+// when the verifier requires signatures each one arrives only with a valid
+// detached signature; otherwise it fails like an unreadable answer and its
+// document is emptied.
 // Files of a signed map are downloaded only with their MD5.
 // Owned by the launcher context; worker thread only.
 #pragma once
@@ -27,8 +29,9 @@ class DownloaderPort : public TransferPort {
   [[nodiscard]] bool MirrorsLostToPlainHttp() const override {
     return mirrorsLostPlainHttp_ && downloader_.mirrors().empty();
   }
-  void DownloadMemory(const std::string& path, int32_t tag, const DocumentRole& expected) override;
-  [[nodiscard]] std::string RoleRefusal(const std::string& text, const DocumentRole& expected) const override;
+  void DownloadMemory(const std::string& path, int32_t tag, AnswerDocument& answer,
+                      const DocumentRole& expected) override;
+  [[nodiscard]] std::string RoleRefusal(std::string_view text, const DocumentRole& expected) const override;
   void DownloadFile(const std::string& path, const DownloadTarget& target, const std::string& md5, int64_t size,
                     int32_t tag) override;
   void CancelAll(int32_t mode) override { downloader_.CancelAll(mode); }

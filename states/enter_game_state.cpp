@@ -134,7 +134,7 @@ void EnterGameState::Update() {
   d.lastPoll = now;
   pollPhase_ = kPollGate;
   transfers().UseGateMirrors();
-  transfers().DownloadMemory(GatePath(d), kTypeEnterGame, GateAnswerRole(d));
+  transfers().DownloadMemory(GatePath(d), kTypeEnterGame, gate_, GateAnswerRole(d));
 }
 
 int64_t EnterGameState::NextUpdateDue(uint32_t nowMs) const {
@@ -148,28 +148,28 @@ int64_t EnterGameState::NextUpdateDue(uint32_t nowMs) const {
   return due;
 }
 
-void EnterGameState::Request(const std::string& path, int32_t phase) {
+void EnterGameState::Request(const std::string& path, int32_t phase, AnswerDocument& answer) {
   pollPhase_ = phase;
   transfers().UseDownloadMirrors();
-  transfers().DownloadMemory(EncodeNamePath(path), kTypeEnterGame, PolledRole(phase));
+  transfers().DownloadMemory(EncodeNamePath(path), kTypeEnterGame, answer, PolledRole(phase));
 }
 
-void EnterGameState::OnRequestDone(int32_t code, const std::string& /*url*/, const std::string& body,
+void EnterGameState::OnRequestDone(int32_t code, const std::string& /*url*/, const std::string& /*body*/,
                                    const std::string& /*message*/) {
   const int32_t phase = pollPhase_;
   if (code < 0) {
     if (phase == kPollNextPatches) {
-      OnNextPatches("{}");
+      OnNextPatches({});
     } else {
       pollPhase_ = kNoPoll;
     }
     return;
   }
   switch (phase) {
-    case kPollGate: OnGateAnswer(body); break;
-    case kPollGameMap: OnGameMap(body); break;
-    case kPollNextMap: OnNextMap(body); break;
-    case kPollNextPatches: OnNextPatches(body); break;
+    case kPollGate: OnGateAnswer(); break;
+    case kPollGameMap: OnGameMap(); break;
+    case kPollNextMap: OnNextMap(); break;
+    case kPollNextPatches: OnNextPatches(nextPatches_.TakeEntries()); break;
     default: pollPhase_ = kNoPoll; break;
   }
 }
@@ -181,18 +181,20 @@ DocumentRole EnterGameState::PolledRole(int32_t phase) {
   return PatchListRole(kGameMode, d.localGameVersion, d.announced.next);
 }
 
-void EnterGameState::OnGateAnswer(const std::string& body) {
+void EnterGameState::OnGateAnswer() {
   pollPhase_ = kNoPoll;
-  NoteAnnouncedReleases(body, &data());
+  NoteAnnouncedReleases(gate_.root(), &data());
   std::string errors;
-  if (!ParsePreDownloadGateAnswer(body, &pollDownloadAddresses_, &pollPreDownloadAddresses_, &errors)) return;
+  const bool read = ReadPreDownloadGateAnswer(gate_, &pollDownloadAddresses_, &pollPreDownloadAddresses_, &errors);
+  gate_.Clear();
+  if (!read) return;
   transfers().SetDownloadAddresses(pollDownloadAddresses_);
-  Request(kGameMapFile, kPollGameMap);
+  Request(kGameMapFile, kPollGameMap, gameMap_);
 }
 
-void EnterGameState::OnGameMap(const std::string& body) {
+void EnterGameState::OnGameMap() {
   pollPhase_ = kNoPoll;
-  const std::string version = VersionOfText(body);
+  const std::string version = gameMap_.result().version;
   if (version.empty()) return;
   StateData& d = data();
   d.targetGameVersion = version;
@@ -208,14 +210,14 @@ void EnterGameState::OnGameMap(const std::string& body) {
     return;
   }
   transfers().SetDownloadAddresses(pollPreDownloadAddresses_);
-  Request(kGameMapFile, kPollNextMap);
+  Request(kGameMapFile, kPollNextMap, nextMap_);
 }
 
-void EnterGameState::OnNextMap(const std::string& body) {
+void EnterGameState::OnNextMap() {
   pollPhase_ = kNoPoll;
   StateData& d = data();
   VersionMap& next = d.Map(kRemotePreDownloadKey);
-  if (!ReadVersionMapText(body, &next)) next.clear();
+  next = nextMap_.TakeEntries();
   const std::string version = VersionOf(next);
   if (version.empty()) return;
   d.preDownloadVersion = version;
@@ -225,15 +227,16 @@ void EnterGameState::OnNextMap(const std::string& body) {
   }
   if (d.patchOption > 0) {
     transfers().SetDownloadAddresses(pollPreDownloadAddresses_);
-    Request(PatchListPath(d.localGameVersion), kPollNextPatches);
+    Request(PatchListPath(d.localGameVersion), kPollNextPatches, nextPatches_);
     return;
   }
   EvaluatePreDownload();
 }
 
-void EnterGameState::OnNextPatches(const std::string& body) {
+void EnterGameState::OnNextPatches(VersionMap patches) {
   pollPhase_ = kNoPoll;
-  ReadPatchList(body, data().Map(kRemotePreDownloadKey), &data().Map(kPreDownloadPatchKey));
+  DropPatchesOfLargeFiles(data().Map(kRemotePreDownloadKey), &patches);
+  data().Map(kPreDownloadPatchKey) = std::move(patches);
   EvaluatePreDownload();
 }
 

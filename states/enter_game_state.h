@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "states/gate_document.h"
+#include "states/map_document.h"
 #include "states/state.h"
+#include "transfer/transfer_names.h"
 
 namespace zrn::states {
 
@@ -42,13 +45,13 @@ class EnterGameState : public State {
   void StartGameNow();
   // A notice with only the confirm button; `detail` empty for a two-line box.
   void ShowNotice(const char* content, const std::string& detail);
-  void Request(const std::string& path, int32_t phase);
+  void Request(const std::string& path, int32_t phase, AnswerDocument& answer);
   // The role the document polled in `phase` must carry.
   [[nodiscard]] DocumentRole PolledRole(int32_t phase);
-  void OnGateAnswer(const std::string& body);
-  void OnGameMap(const std::string& body);
-  void OnNextMap(const std::string& body);
-  void OnNextPatches(const std::string& body);
+  void OnGateAnswer();
+  void OnGameMap();
+  void OnNextMap();
+  void OnNextPatches(VersionMap patches);
   void EvaluatePreDownload();
 
   int32_t refreshPeriod_ = kDefaultRefreshMs;
@@ -57,6 +60,12 @@ class EnterGameState : public State {
   int32_t pollPhase_ = kNoPoll;
   std::vector<std::string> pollDownloadAddresses_;
   std::vector<std::string> pollPreDownloadAddresses_;
+  // The poll's answers, each read once as it arrives; of the current map
+  // only the version is read.
+  GateDocument gate_;
+  MapDocument gameMap_{transfer::kMaxMapAnswer, MapDocument::Reading::kVersionOnly};
+  MapDocument nextMap_{transfer::kMaxMapAnswer};
+  MapDocument nextPatches_{transfer::kMaxPatchListAnswer};
 };
 
 }  // namespace zrn::states

@@ -2,7 +2,6 @@
 
 #include <json/json.h>
 
-#include "files/json_util.h"
 #include "states/gate_answer.h"
 #include "states/state_names.h"
 
@@ -27,10 +26,10 @@ DocumentRole PatchListRole(int32_t mode, const std::string& from, const std::str
                       .from = from};
 }
 
-void NoteAnnouncedReleases(const std::string& gateAnswer, StateData* data) {
+void NoteAnnouncedReleases(const Json::Value& gateAnswer, StateData* data) {
   data->announced = {};
-  Json::Value role;
-  if (!ParseJson(FindRoleText(gateAnswer), &role) || !role.isObject()) return;
+  if (!gateAnswer.isObject() || !gateAnswer[kRoleMember].isObject()) return;
+  const Json::Value& role = gateAnswer[kRoleMember];
   const auto text = [&role](const char* name) { return role[name].isString() ? role[name].asString() : ""; };
   data->announced = {text("game"), text("launcher"), text("next")};
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include <json/json.h>
+
 #include "states/document_role.h"
 #include "states/state_data.h"
 
@@ -20,8 +22,8 @@ namespace zrn::states {
 // A patch list from the installed `from` to `version` (empty: any).
 [[nodiscard]] DocumentRole PatchListRole(int32_t mode, const std::string& from, const std::string& version);
 
-// Keeps the releases a gate answer's role object names ("game", "launcher",
-// "next"); a release it does not name is not pinned.
-void NoteAnnouncedReleases(const std::string& gateAnswer, StateData* data);
+// Keeps the releases the role object of a parsed gate answer names ("game",
+// "launcher", "next"); a release it does not name is not pinned.
+void NoteAnnouncedReleases(const Json::Value& gateAnswer, StateData* data);
 
 }  // namespace zrn::states

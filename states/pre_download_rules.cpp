@@ -2,7 +2,6 @@
 
 #include <json/json.h>
 
-#include "files/json_util.h"
 #include "states/gate_answer.h"
 #include "states/state_names.h"
 
@@ -44,23 +43,21 @@ bool IsMd5FileName(const std::string& text) {
   return true;
 }
 
-bool ParsePreDownloadGateAnswer(const std::string& text, std::vector<std::string>* downloadAddresses,
-                                std::vector<std::string>* preDownloadAddresses, std::string* errors) {
+bool ReadPreDownloadGateAnswer(const GateDocument& answer, std::vector<std::string>* downloadAddresses,
+                               std::vector<std::string>* preDownloadAddresses, std::string* errors) {
   downloadAddresses->clear();
   preDownloadAddresses->clear();
-  Json::Value answer;
-  std::string messages;
-  if (!ParseJson(text, &answer, &messages)) {
-    *errors = messages.empty() ? kEmptyAnswer : messages;
+  if (!answer.parsed()) {
+    *errors = answer.errors().empty() ? kEmptyAnswer : answer.errors();
     return false;
   }
-  *downloadAddresses = CollectAddresses(answer, kDlcAddr);
+  *downloadAddresses = CollectAddresses(answer.root(), kDlcAddr);
   if (downloadAddresses->empty()) {
     *errors = kGetDlcAddrFailed;
     return false;
   }
   Json::Value others;
-  if (ParseOthers(answer, &others)) *preDownloadAddresses = CollectAddresses(others, kPreDlcAddr);
+  if (ParseOthers(answer.root(), &others)) *preDownloadAddresses = CollectAddresses(others, kPreDlcAddr);
   errors->clear();
   return true;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "states/gate_document.h"
 #include "states/version_map.h"
 
 namespace zrn::states {
@@ -19,10 +20,10 @@ namespace zrn::states {
 
 // Reads a gate answer: "DlcAddr" into `downloadAddresses` (required), and
 // "PreDlcAddr" of the "Others" document into `preDownloadAddresses` (empty
-// when absent). False with the reason in `errors` when the text is not JSON
-// or names no download address.
-[[nodiscard]] bool ParsePreDownloadGateAnswer(const std::string& text, std::vector<std::string>* downloadAddresses,
-                                              std::vector<std::string>* preDownloadAddresses, std::string* errors);
+// when absent). False with the reason in `errors` when the answer did not
+// parse or names no download address.
+[[nodiscard]] bool ReadPreDownloadGateAnswer(const GateDocument& answer, std::vector<std::string>* downloadAddresses,
+                                             std::vector<std::string>* preDownloadAddresses, std::string* errors);
 
 // Bytes to fetch for `update`: the patch's size where patches are used and
 // the patch list names the file, the file's own size otherwise.

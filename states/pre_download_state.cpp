@@ -27,10 +27,10 @@ void PreDownloadState::Enter(State* /*previous*/) {
 void PreDownloadState::Update() {
   if (result_ > 0) {
     switch (phase_) {
-      case kAskGate: Request(GatePath(data()), true, GateAnswerRole(data())); break;
-      case kFetchMap: Request(kGameMapFile, false, NextMapRole(data())); break;
+      case kAskGate: Request(GatePath(data()), true, gate_, GateAnswerRole(data())); break;
+      case kFetchMap: Request(kGameMapFile, false, nextMap_, NextMapRole(data())); break;
       case kFetchPatches:
-        Request(PatchListPath(data().localGameVersion), false,
+        Request(PatchListPath(data().localGameVersion), false, patchList_,
                 PatchListRole(kGameMode, data().localGameVersion, data().preDownloadVersion));
         break;
       case kDownloading: StartDownloads(); break;
@@ -63,14 +63,15 @@ void PreDownloadState::FailWith(int32_t code, const std::string& text, const std
   Fail(code, text, detail);
 }
 
-void PreDownloadState::Request(const std::string& path, bool gate, const DocumentRole& expected) {
+void PreDownloadState::Request(const std::string& path, bool gate, AnswerDocument& answer,
+                               const DocumentRole& expected) {
   result_ = kWorking;
   if (gate) {
     transfers().UseGateMirrors();
-    transfers().DownloadMemory(path, kTypePreDownload, expected);
+    transfers().DownloadMemory(path, kTypePreDownload, answer, expected);
   } else {
     transfers().UseDownloadMirrors();
-    transfers().DownloadMemory(EncodeNamePath(path), kTypePreDownload, expected);
+    transfers().DownloadMemory(EncodeNamePath(path), kTypePreDownload, answer, expected);
   }
 }
 
@@ -90,16 +91,18 @@ void PreDownloadState::OnRequestDone(int32_t code, const std::string& url, const
   switch (phase_) {
     case kAskGate: OnGateAnswer(body); break;
     case kFetchMap: OnNextMap(body); break;
-    case kFetchPatches: OnPatchList(body); break;
+    case kFetchPatches: OnPatchList(); break;
     default: FailWith(0, kPreDlcRequest + std::to_string(phase_) + kPreDlcUnknown, url); break;
   }
 }
 
 void PreDownloadState::OnGateAnswer(const std::string& body) {
-  NoteAnnouncedReleases(body, &data());
+  NoteAnnouncedReleases(gate_.root(), &data());
   std::vector<std::string> downloadAddresses, preDownloadAddresses;
   std::string errors;
-  if (!ParsePreDownloadGateAnswer(body, &downloadAddresses, &preDownloadAddresses, &errors)) {
+  const bool read = ReadPreDownloadGateAnswer(gate_, &downloadAddresses, &preDownloadAddresses, &errors);
+  gate_.Clear();
+  if (!read) {
     FailWith(0, kPreDlcGateFailed + errors, body);
     return;
   }
@@ -124,9 +127,9 @@ std::string PreDownloadState::CompareFailureText(int32_t compared) {
 void PreDownloadState::OnNextMap(const std::string& body) {
   StateData& d = data();
   VersionMap& remote = d.Map(kRemotePreDownloadKey);
-  std::string errors;
-  if (!ReadVersionMapText(body, &remote, &errors)) {
-    FailWith(0, kPreDlcRemoteFailed + errors, body);
+  remote = nextMap_.TakeEntries();
+  if (!nextMap_.result().read) {
+    FailWith(0, kPreDlcRemoteFailed + nextMap_.result().errors, body);
     return;
   }
   const std::string version = VersionOf(remote);
@@ -173,8 +176,10 @@ void PreDownloadState::OnNextMap(const std::string& body) {
   Advance(d.patchOption > 0 && !d.localGameVersion.empty() ? kFetchPatches : kDownloading);
 }
 
-void PreDownloadState::OnPatchList(const std::string& body) {
-  ReadPatchList(body, data().Map(kUpdatePreDownloadKey), &data().Map(kPreDownloadPatchKey));
+void PreDownloadState::OnPatchList() {
+  VersionMap& patches = data().Map(kPreDownloadPatchKey);
+  patches = patchList_.TakeEntries();
+  DropPatchesOfLargeFiles(data().Map(kUpdatePreDownloadKey), &patches);
   Advance(kDownloading);
 }
 

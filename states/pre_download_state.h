@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "states/gate_document.h"
+#include "states/map_document.h"
 #include "states/state.h"
+#include "transfer/transfer_names.h"
 
 namespace zrn::states {
 
@@ -48,10 +51,10 @@ class PreDownloadState : public State {
   // A positive `result` asks for the action of the phase once.
   void Advance(int32_t phase) { phase_ = result_ = phase; }
   void FailWith(int32_t code, const std::string& text, const std::string& detail);
-  void Request(const std::string& path, bool gate, const DocumentRole& expected);
+  void Request(const std::string& path, bool gate, AnswerDocument& answer, const DocumentRole& expected);
   void OnGateAnswer(const std::string& body);
   void OnNextMap(const std::string& body);
-  void OnPatchList(const std::string& body);
+  void OnPatchList();
   // The comparison's text for the player when the next release cannot be fetched.
   [[nodiscard]] std::string CompareFailureText(int32_t compared);
   void StartDownloads();
@@ -69,6 +72,10 @@ class PreDownloadState : public State {
   bool transfersQueued_ = false;
   // The next release's servers: the mirrors its files are queued with.
   std::vector<std::string> addresses_;
+  // The answers, each read once as it arrives.
+  GateDocument gate_;
+  MapDocument nextMap_{transfer::kMaxMapAnswer};
+  MapDocument patchList_{transfer::kMaxPatchListAnswer};
 };
 
 }  // namespace zrn::states

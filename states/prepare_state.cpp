@@ -40,9 +40,11 @@ void PrepareState::Enter(State* /*previous*/) {
   } else {
     PrepareLauncher();
   }
+  // A chain reads the server's map anew; the last one's would only take room.
+  data().Map(files_.remoteKey).clear();
   result_ = kWorking;
   transfers().UseGateMirrors();
-  transfers().DownloadMemory(GatePath(data()), kTypePrepare, GateAnswerRole(data()));
+  transfers().DownloadMemory(GatePath(data()), kTypePrepare, gate_, GateAnswerRole(data()));
 }
 
 void PrepareState::PausePreDownload() {
@@ -159,17 +161,18 @@ int64_t PrepareState::NextUpdateDue(uint32_t /*nowMs*/) const {
 void PrepareState::OnRequestDone(int32_t code, const std::string& url, const std::string& body,
                                  const std::string& message) {
   result_ = kFailed;
-  if (code >= 0) NoteAnnouncedReleases(body, &data());
+  if (code >= 0) NoteAnnouncedReleases(gate_.root(), &data());
   if (gameMode()) {
     ReadGameAnswer(code, url, body, message);
   } else {
-    ReadLauncherAnswer(code, body);
+    ReadLauncherAnswer(code);
   }
+  gate_.Clear();
 }
 
-void PrepareState::ReadLauncherAnswer(int32_t code, const std::string& body) {
-  Json::Value answer, others;
-  if (code < 0 || !ParseJson(body, &answer) || !ParseOthers(answer, &others)) return;
+void PrepareState::ReadLauncherAnswer(int32_t code) {
+  Json::Value others;
+  if (code < 0 || !gate_.parsed() || !ParseOthers(gate_.root(), &others)) return;
   StateData& d = data();
   if (const Json::Value* option = FindMember(others, kPatchOption); option != nullptr && option->isInt()) {
     d.patchOption = option->asInt();
@@ -211,32 +214,38 @@ void PrepareState::ReadGameAnswer(int32_t code, const std::string& url, const st
     Fail(code, kRequestFailed + message, url);
     return;
   }
-  Json::Value answer;
-  std::string errors;
-  if (!ParseJson(body, &answer, &errors)) {
-    Fail(0, kParseFailed + errors, AnswerDetail(body));
+  if (!gate_.parsed()) {
+    Fail(0, kParseFailed + gate_.errors(), AnswerDetail(body));
     return;
   }
+  const Json::Value& answer = gate_.root();
   std::vector<std::string> addresses = CollectAddresses(answer, kDlcAddr);
   if (addresses.empty()) {
     Fail(0, kInvalidDlcAddr, AnswerDetail(body));
     return;
   }
   transfers().SetDownloadAddresses(addresses);
-  if (const Json::Value* cdn = FindMember(answer, kCdn); cdn != nullptr && cdn->isString()) {
-    const std::string text = cdn->asString();
-    VersionMap& remote = data().Map(files_.remoteKey);
-    CreateParentFolder(files_.tmpMapPath);
-    // A map in another role is not used: the map is then fetched, and checked, on its own.
-    if (transfers().RoleRefusal(text, CurrentMapRole(mode_, data())).empty() && ReadVersionMapText(text, &remote) &&
-        WriteWholeFileAtomic(files_.tmpMapPath, text)) {
-      remoteMapIncluded_ = true;
-      // The version being installed; the apply list is kept per target version.
-      if (!VersionOf(remote).empty()) data().targetGameVersion = VersionOf(remote);
-      data().remoteGameMapMd5 = Md5Hex(text);
-    }
-  }
+  if (const Json::Value* cdn = FindMember(answer, kCdn); cdn != nullptr && cdn->isString()) ReadIncludedMap(*cdn);
   result_ = kDone;
+}
+
+void PrepareState::ReadIncludedMap(const Json::Value& cdn) {
+  // Read and written where the parsed answer holds it: a map is never copied.
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  if (!cdn.getString(&begin, &end)) return;
+  const std::string_view text(begin, static_cast<size_t>(end - begin));
+  // A map in another role is not used: the map is then fetched, and checked, on its own.
+  if (!transfers().RoleRefusal(text, CurrentMapRole(mode_, data())).empty()) return;
+  VersionMap& remote = data().Map(files_.remoteKey);
+  CreateParentFolder(files_.tmpMapPath);
+  const MapReading reading = ReadMapText(text, &remote);
+  if (!reading.read || !WriteWholeFileAtomic(files_.tmpMapPath, text)) return;
+  remoteMapIncluded_ = true;
+  data().remoteMapVersions[files_.remoteKey] = reading.version;
+  // The version being installed; the apply list is kept per target version and map.
+  if (!VersionOf(remote).empty()) data().targetGameVersion = VersionOf(remote);
+  data().remoteGameMapMd5 = Md5Hex(text);
 }
 
 }  // namespace zrn::states

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "states/file_hash_pool.h"
+#include "states/gate_document.h"
 #include "states/mode_files.h"
 #include "states/state.h"
 
@@ -40,8 +41,10 @@ class PrepareState : public State {
   [[nodiscard]] bool StagedExecutableWaits(const VersionMap& local);
   void PrepareGame();
   void HashQueue();
-  void ReadLauncherAnswer(int32_t code, const std::string& body);
+  void ReadLauncherAnswer(int32_t code);
   void ReadGameAnswer(int32_t code, const std::string& url, const std::string& body, const std::string& message);
+  // The remote game map the gate answer carries in "CDN".
+  void ReadIncludedMap(const Json::Value& cdn);
   // The body, or a note that it went to "exception/response.txt" when long.
   [[nodiscard]] std::string AnswerDetail(const std::string& body);
 
@@ -51,6 +54,7 @@ class PrepareState : public State {
   int32_t hashTotal_ = 0;
   // Lives only while the queue is hashed; never outlives the state.
   std::unique_ptr<FileHashPool> hasher_;
+  GateDocument gate_;
   bool remoteMapIncluded_ = false;
 };
 

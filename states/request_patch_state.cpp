@@ -21,16 +21,18 @@ void RequestPatchState::Enter(State* /*previous*/) {
   result_ = kWorking;
   transfers().UseDownloadMirrors();
   const std::string from = InstalledPatchVersion(mode_, data());
-  transfers().DownloadMemory(EncodeNamePath(PatchListPath(from)), kTypeRequestPatch,
+  transfers().DownloadMemory(EncodeNamePath(PatchListPath(from)), kTypeRequestPatch, answer_,
                              PatchListRole(mode_, from, gameMode() ? data().targetGameVersion : data().remoteVersion));
 }
 
-void RequestPatchState::OnRequestDone(int32_t code, const std::string& /*url*/, const std::string& body,
+void RequestPatchState::OnRequestDone(int32_t code, const std::string& /*url*/, const std::string& /*body*/,
                                       const std::string& /*message*/) {
   result_ = kFailed;
   if (code < 0) return;
   // A list that does not parse leaves the map empty: every file comes whole.
-  ReadPatchList(body, data().Map(files_.updateKey), &data().Map(files_.patchKey));
+  VersionMap& patches = data().Map(files_.patchKey);
+  patches = answer_.TakeEntries();
+  DropPatchesOfLargeFiles(data().Map(files_.updateKey), &patches);
   result_ = kDone;
 }
 

@@ -13,7 +13,8 @@ void RequestRemoteState::Enter(State* /*previous*/) {
   host_.NotifyUi(kMsgRefreshMainWindow, 0, 0);
   result_ = kWorking;
   transfers().UseDownloadMirrors();
-  transfers().DownloadMemory(EncodeNamePath(files_.remoteMapName), kTypeRequestRemote, CurrentMapRole(mode_, data()));
+  transfers().DownloadMemory(EncodeNamePath(files_.remoteMapName), kTypeRequestRemote, answer_,
+                             CurrentMapRole(mode_, data()));
   host_.NotifyUi(kMsgStateProgress, 0, 95);
 }
 
@@ -24,10 +25,12 @@ void RequestRemoteState::OnRequestDone(int32_t code, const std::string& url, con
     Fail(code, kRequestFailed + message, url);
     return;
   }
+  // Read once as it arrived; the body is written as the server sent it.
+  const MapReading& reading = answer_.result();
   VersionMap& remote = data().Map(files_.remoteKey);
-  std::string errors;
-  if (!ReadVersionMapText(body, &remote, &errors)) {
-    Fail(0, kLoadFailed + errors, body);
+  remote = answer_.TakeEntries();
+  if (!reading.read) {
+    Fail(0, kLoadFailed + reading.errors, body);
     return;
   }
   CreateParentFolder(files_.tmpMapPath);
@@ -39,7 +42,8 @@ void RequestRemoteState::OnRequestDone(int32_t code, const std::string& url, con
     data().targetGameVersion = VersionOf(remote);
     data().remoteGameMapMd5 = Md5Hex(body);
   }
-  data().remoteVersion = ReadVersionString(files_.tmpMapPath, data().remoteVersion);
+  if (!reading.version.empty()) data().remoteVersion = reading.version;
+  data().remoteMapVersions[files_.remoteKey] = reading.version;
   result_ = kDone;
 }
 

@@ -3,8 +3,10 @@
 // Worker thread.
 #pragma once
 
+#include "states/map_document.h"
 #include "states/mode_files.h"
 #include "states/state.h"
+#include "transfer/transfer_names.h"
 
 namespace zrn::states {
 
@@ -21,6 +23,7 @@ class RequestRemoteState : public State {
 
  private:
   ModeFiles files_;
+  MapDocument answer_{transfer::kMaxMapAnswer};
 };
 
 }  // namespace zrn::states

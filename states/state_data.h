@@ -48,6 +48,9 @@ struct StateData {
   std::string deviceId;  // "udid" of gate requests
 
   std::map<std::string, VersionMap> versionMaps;
+  // The version text of the server's map each chain read, by the remote key
+  // of its mode: installing the map makes it the installed version.
+  std::map<std::string, std::string> remoteMapVersions;
 
   // Versions (UTF-8).
   std::string launcherVersion;

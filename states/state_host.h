@@ -45,6 +45,10 @@ class StateHost {
   // Versions from the map files.
   virtual void ReadLauncherVersion() = 0;
   virtual void ReadGameVersion() = 0;
+  // The versions of maps just installed, as read with them (the launcher's
+  // default version when it carries none).
+  virtual void UseLauncherVersion(const std::string& version) = 0;
+  virtual void UseGameVersion(const std::string& version) = 0;
   // Fills the local game map from "version_map.txt"; false when unreadable.
   [[nodiscard]] virtual bool LoadLocalGameMap() = 0;
 

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "states/answer_document.h"
 #include "states/document_role.h"
 #include "transfer/download_target.h"
 
@@ -27,13 +29,15 @@ class TransferPort {
   [[nodiscard]] virtual bool MirrorsLostToPlainHttp() const = 0;
 
   // Fetches `path` (an address path: file names in it already encoded with
-  // EncodeNamePath) from the mirrors into memory; the answer reaches the
-  // machine's request delivery before this returns.
-  // With signatures in force the document must also carry the `expected` role.
-  virtual void DownloadMemory(const std::string& path, int32_t tag, const DocumentRole& expected) = 0;
+  // EncodeNamePath) from the mirrors into memory, read by `answer` as it
+  // arrives; the outcome reaches the machine's request delivery before this
+  // returns. With signatures in force the document must also carry the
+  // `expected` role.
+  virtual void DownloadMemory(const std::string& path, int32_t tag, AnswerDocument& answer,
+                              const DocumentRole& expected) = 0;
   // Why a document handed over inside another (a map in the gate answer)
   // must not be used; empty when it may (or signatures are not in force).
-  [[nodiscard]] virtual std::string RoleRefusal(const std::string& text, const DocumentRole& expected) const = 0;
+  [[nodiscard]] virtual std::string RoleRefusal(std::string_view text, const DocumentRole& expected) const = 0;
   // Queues a verified, resumable file download of the raw name `path`; the outcome reaches the
   // machine's file delivery later (or before this returns).
   virtual void DownloadFile(const std::string& path, const DownloadTarget& target, const std::string& md5, int64_t size,

@@ -1,72 +1,28 @@
 #include "states/version_map.h"
 
-#include <json/json.h>
-
-#include "config/json_member.h"
 #include "files/file_io.h"
-#include "files/json_util.h"
 #include "files/path_util.h"
 #include "patch/patch_format.h"
+#include "states/lenient_map_reader.h"
 #include "states/state_names.h"
+#include "states/strict_map_reader.h"
 
 namespace zrn::states {
 
-namespace {
-
-// One entry value; false for a value the format does not allow.
-bool ReadEntry(const Json::Value& value, VersionEntry* entry) {
-  if (!value.isObject()) return false;
-  const Json::Value& md5 = value["md5"];
-  const Json::Value& size = value["size"];
-  if (!md5.isNull() && !md5.isString()) return false;
-  entry->md5 = md5.isString() ? md5.asString() : std::string();
-  entry->size = 0;
-  return size.isNull() || JsonFileSize(size, &entry->size);
+MapReading ReadMapText(std::string_view text, VersionMap* map) {
+  MapReading reading;
+  if (ReadStrictMapText(text, map, &reading.version)) {
+    reading.json = reading.read = true;
+    return reading;
+  }
+  // Not strict JSON, or a text only the lenient reading decides: parsed again.
+  return ReadLenientMapText(text, map);
 }
 
-std::string VersionOfJson(const Json::Value& root) {
-  const Json::Value* version = FindMember(root, kVersionEntry);
-  if (version == nullptr) return {};
-  if (version->isString()) return version->asString();
-  std::string text;
-  StringMember(*version, "md5", &text);
-  return text;
-}
-
-}  // namespace
-
-bool ReadVersionMapText(const std::string& text, VersionMap* map, std::string* errors) {
-  map->clear();
-  Json::Value root;
-  std::string messages;
-  if (!ParseJson(text, &root, &messages)) {
-    if (errors != nullptr) *errors = messages.empty() ? "empty or invalid JSON text" : messages;
-    return false;
-  }
-  if (!root.isObject()) {
-    // A document without members lists no entries.
-    return true;
-  }
-  const bool listed = root.isMember(kListMember) && !root[kListMember].isNull();
-  const Json::Value& entries = listed ? root[kListMember] : root;
-  if (!entries.isObject()) {
-    if (errors != nullptr) *errors = "\"list\" is not an object";
-    return false;
-  }
-  for (auto member = entries.begin(); member != entries.end(); ++member) {
-    const std::string name = member.name();
-    // The top-level version string is no entry; a version object is.
-    if (!listed && name == kVersionEntry && member->isString()) continue;
-    if (!listed && name == kListMember) continue;  // a null list member
-    VersionEntry entry;
-    if (!ReadEntry(*member, &entry)) {
-      map->clear();
-      if (errors != nullptr) *errors = "bad entry: " + name;
-      return false;
-    }
-    (*map)[name] = entry;
-  }
-  return true;
+bool ReadVersionMapText(std::string_view text, VersionMap* map, std::string* errors) {
+  MapReading reading = ReadMapText(text, map);
+  if (!reading.read && errors != nullptr) *errors = std::move(reading.errors);
+  return reading.read;
 }
 
 bool ReadVersionMapFile(const std::string& path, VersionMap* map) {
@@ -75,11 +31,7 @@ bool ReadVersionMapFile(const std::string& path, VersionMap* map) {
   return ReadWholeFile(path, &text) && ReadVersionMapText(text, map);
 }
 
-std::string VersionOfText(const std::string& text) {
-  Json::Value root;
-  if (!ParseJson(text, &root)) return {};
-  return VersionOfJson(root);
-}
+std::string VersionOfText(std::string_view text) { return ReadMapText(text, nullptr).version; }
 
 std::string ReadVersionString(const std::string& path, const std::string& fallback) {
   std::string text;
@@ -98,22 +50,30 @@ void Diff(VersionMap* local, const VersionMap& remote, VersionMap* update, std::
   if (local->empty()) {
     *update = remote;
   } else {
+    // Both maps are in name order: one walk through both pairs every name.
+    // The names the server no longer lists are moved aside, and the rest of
+    // the installed map goes at once rather than name by name.
+    VersionMap unlisted;
+    auto installed = local->begin();
+    const auto setAside = [&] {
+      const auto next = std::next(installed);
+      unlisted.insert(unlisted.end(), local->extract(installed));
+      installed = next;
+    };
     for (const auto& [name, entry] : remote) {
-      auto found = local->find(name);
-      if (found == local->end()) {
-        (*update)[name] = entry;
-        continue;
-      }
-      if (found->second.md5 != entry.md5) (*update)[name] = entry;
-      local->erase(found);
+      while (installed != local->end() && installed->first < name) setAside();
+      const bool listed = installed != local->end() && installed->first == name;
+      if (!listed || installed->second.md5 != entry.md5) update->emplace_hint(update->end(), name, entry);
+      if (listed) ++installed;
     }
+    while (installed != local->end()) setAside();
+    local->swap(unlisted);
     for (const auto& [name, entry] : *local) stale->push_back(name);
   }
   update->erase(kVersionEntry);
 }
 
-void ReadPatchList(const std::string& text, const VersionMap& files, VersionMap* patches) {
-  if (!ReadVersionMapText(text, patches)) patches->clear();
+void DropPatchesOfLargeFiles(const VersionMap& files, VersionMap* patches) {
   std::erase_if(*patches, [&files](const auto& patch) {
     const auto file = files.find(patch.first);
     return file != files.end() && file->second.size > patch_format::kMaxPatchedFileSize;

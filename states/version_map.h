@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zrn::states {
@@ -21,12 +22,26 @@ struct VersionEntry {
 // Ordered by the bytes of the names.
 using VersionMap = std::map<std::string, VersionEntry>;
 
+// What one reading of a map text gives.
+struct MapReading {
+  bool json = false;    // the text is a JSON document
+  bool read = false;    // its entries could be read
+  std::string errors;   // why not, when they could not
+  std::string version;  // as VersionOfText
+};
+
+// Reads a map text once: clears `map` and fills it as ReadVersionMapText
+// does (only the version is read when it is null), and takes the version as
+// VersionOfText does. Strict JSON is read in one streaming pass; other texts
+// (comments, trailing commas, bad entries) by the lenient JSON reader.
+[[nodiscard]] MapReading ReadMapText(std::string_view text, VersionMap* map);
+
 // Clears `map` and fills it from a map text: the members of "list" when it is
 // not null, else the top-level members (a top-level "version" object becomes
 // the entry "version"). False, with the parser's messages in `errors`, when
 // the text is not JSON, or an entry is not an object or has an "md5" that is
 // not a string or a "size" that is not an integer from 0 to 2^53 - 1.
-[[nodiscard]] bool ReadVersionMapText(const std::string& text, VersionMap* map, std::string* errors = nullptr);
+[[nodiscard]] bool ReadVersionMapText(std::string_view text, VersionMap* map, std::string* errors = nullptr);
 
 // Clears `map`, then ReadVersionMapText of the file; false when the file
 // cannot be read or parsed.
@@ -34,7 +49,7 @@ using VersionMap = std::map<std::string, VersionEntry>;
 
 // The version of a map text: "version" found anywhere the member search
 // finds it, as a string or its "md5" member; empty when there is none.
-[[nodiscard]] std::string VersionOfText(const std::string& text);
+[[nodiscard]] std::string VersionOfText(std::string_view text);
 
 // VersionOfText of the file, or `fallback` when it is missing, unparsable or
 // carries no version.
@@ -49,10 +64,9 @@ using VersionMap = std::map<std::string, VersionEntry>;
 // the stale names. The entry "version" never is part of `update`.
 void Diff(VersionMap* local, const VersionMap& remote, VersionMap* update, std::vector<std::string>* stale);
 
-// Reads the patch list `text` into `patches` (empty when it does not parse)
-// and drops the patches of files that `files` lists larger than the patch
-// format can describe: those always come whole.
-void ReadPatchList(const std::string& text, const VersionMap& files, VersionMap* patches);
+// Drops the patches of files that `files` lists larger than the patch format
+// can describe: those always come whole.
+void DropPatchesOfLargeFiles(const VersionMap& files, VersionMap* patches);
 
 // The first name of `map` (other than "version") that is not a confined
 // relative path; empty when every name is safe to join to a folder.

@@ -70,9 +70,9 @@ bool Downloader::ResumeFileMatches(const DownloadTarget& target, const std::stri
 // ---------------------------------------------------------------- requests into memory and posts
 
 bool Downloader::DownloadMemory(const std::string& path, const std::string& body, const MemoryCallback& callback,
-                                int32_t id, MemoryAnswer kind) {
+                                int32_t id, const MemoryAnswer& answer) {
   ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
-  return requests_.Fetch(mirrors_, path, body, callback, id, kind);
+  return requests_.Fetch(mirrors_, path, body, callback, id, answer);
 }
 
 std::vector<std::string> Downloader::PermittedAddresses(std::vector<std::string> addresses,

@@ -21,6 +21,7 @@
 #include "transfer/memory_requests.h"
 #include "transfer/tls_options.h"
 #include "transfer/trace_log.h"
+#include "transfer/transfer_names.h"
 #include "transfer/transfer_stats.h"
 #include "transfer/transfer_task.h"
 
@@ -67,12 +68,13 @@ class Downloader {
 
   // Fetches `path` (POST of `body` when not empty) from the mirrors, blocking.
   // `path` is used as given: names in it are encoded by the caller.
-  // Success (code 0) is status 200 with a non-empty JSON body (any body for
-  // kText) of at most kMaxMemoryAnswer bytes; otherwise -2 with libcurl's
-  // error text, the status or the size refusal, after three attempts per
-  // mirror. False (and -1 to the callback) only when there is no mirror.
+  // Success (code 0) is status 200 with a non-empty body of at most the
+  // answer's limit that its reader accepts (by default any JSON document up
+  // to the gate answer's limit); otherwise -2 with libcurl's error text, the
+  // status or the size refusal, after three attempts per mirror. False (and
+  // -1 to the callback) only when there is no mirror.
   bool DownloadMemory(const std::string& path, const std::string& body, const MemoryCallback& callback, int32_t id,
-                      MemoryAnswer kind = MemoryAnswer::kJson);
+                      const MemoryAnswer& answer = MemoryAnswer::Json(transfer::kMaxGateAnswer));
   // Sends one record, blocking up to 6 s; the answer is kept in
   // lastResponse() and otherwise ignored. To the attribution address it is a
   // GET of address + "?" + body, elsewhere a JSON POST.

@@ -16,6 +16,17 @@ namespace zrn {
 
 using namespace transfer;
 
+MemoryAnswer MemoryAnswer::Json(size_t limit) {
+  return {limit, [](const std::string& text) {
+            Json::Value parsed;
+            return ParseJson(text, &parsed);
+          }};
+}
+
+MemoryAnswer MemoryAnswer::Text(size_t limit) {
+  return {limit, [](const std::string&) { return true; }};
+}
+
 MemoryRequests::MemoryRequests(const std::atomic<bool>& running, const TlsOptions& tls, const TraceLog& trace)
     : running_(running), tls_(tls), trace_(trace) {}
 
@@ -51,14 +62,16 @@ int MemoryRequests::OnProgress(void* requests, curl_off_t, curl_off_t, curl_off_
   return static_cast<MemoryRequests*>(requests)->running_ ? 0 : 1;
 }
 
-TransferOutcome MemoryRequests::PerformAttempt(const std::string& address, const std::string& body, MemoryAnswer kind,
-                                               std::string* buffer) {
+TransferOutcome MemoryRequests::PerformAttempt(const std::string& address, const std::string& body,
+                                               const MemoryAnswer& expected, std::string* buffer) {
   EasyHandle handle = NewRequestHandle();
   if (!handle) return TransferOutcome::Of(TransferOutcome::Category::kStart, kMsgStartFailed);
   CURL* easy = handle.get();
-  BoundedAnswer answer{buffer, kMaxMemoryAnswer};
+  BoundedAnswer answer{buffer, expected.limit};
   curl_easy_setopt(easy, CURLOPT_URL, address.c_str());
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
+  // An announced length past the limit is refused before any byte arrives.
+  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(expected.limit));
   curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kMemoryConnectTimeout);
   curl_easy_setopt(easy, CURLOPT_TIMEOUT, kMemoryTimeout);
@@ -77,18 +90,18 @@ TransferOutcome MemoryRequests::PerformAttempt(const std::string& address, const
   const CURLcode result = curl_easy_perform(easy);
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-  return Judge(result, status, answer, kind);
+  return Judge(result, status, answer, expected);
 }
 
-TransferOutcome MemoryRequests::Judge(CURLcode result, long status, const BoundedAnswer& answer, MemoryAnswer kind) {
+TransferOutcome MemoryRequests::Judge(CURLcode result, long status, const BoundedAnswer& answer,
+                                      const MemoryAnswer& expected) {
   using Category = TransferOutcome::Category;
-  if (answer.overflowed) {
+  if (answer.overflowed || result == CURLE_FILESIZE_EXCEEDED) {
     return TransferOutcome::Of(Category::kRefused,
-                               std::string(kMsgAnswerTooLarge) + " " + std::to_string(kMaxMemoryAnswer) + " bytes");
+                               std::string(kMsgAnswerTooLarge) + " " + std::to_string(expected.limit) + " bytes");
   }
   if (result != CURLE_OK || status != 200) return TransferOutcome::Transfer(result, status, "");
-  Json::Value parsed;
-  if (answer.text->empty() || (kind == MemoryAnswer::kJson && !ParseJson(*answer.text, &parsed))) {
+  if (answer.text->empty() || !expected.read(*answer.text)) {
     TransferOutcome refused = TransferOutcome::Of(Category::kRefused);
     refused.httpStatus = status;
     return refused;
@@ -97,7 +110,7 @@ TransferOutcome MemoryRequests::Judge(CURLcode result, long status, const Bounde
 }
 
 bool MemoryRequests::Fetch(const std::vector<std::string>& mirrors, const std::string& path, const std::string& body,
-                           const MemoryCallback& callback, int32_t id, MemoryAnswer kind) {
+                           const MemoryCallback& callback, int32_t id, const MemoryAnswer& answer) {
   const std::string label = JoinAddress(path, body);
   if (mirrors.empty()) {
     const TransferOutcome none = TransferOutcome::Of(TransferOutcome::Category::kNoMirror);
@@ -106,11 +119,12 @@ bool MemoryRequests::Fetch(const std::vector<std::string>& mirrors, const std::s
   }
   MirrorCursor mirror(std::make_shared<const std::vector<std::string>>(mirrors), kAttemptsPerMirror);
   TransferOutcome outcome;
-  std::string buffer;
+  std::string ownBuffer;
+  std::string& buffer = answer.into != nullptr ? *answer.into : ownBuffer;
   do {
     buffer.clear();
     try {
-      outcome = PerformAttempt(JoinAddress(mirror.Current(), path), body, kind, &buffer);
+      outcome = PerformAttempt(JoinAddress(mirror.Current(), path), body, answer, &buffer);
     } catch (const std::exception& error) {
       outcome = TransferOutcome::Of(TransferOutcome::Category::kInternal, error.what());
     }

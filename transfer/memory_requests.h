@@ -27,9 +27,21 @@ namespace zrn {
 using MemoryCallback = std::function<void(int32_t id, int32_t code, const std::string& address, const char* data,
                                           size_t length, const std::string& message)>;
 
-// What a request into memory must answer: a JSON document, or any text
-// (a detached signature).
-enum class MemoryAnswer { kJson, kText };
+// What a request into memory takes: answers of at most `limit` bytes that
+// `read` accepts. The reader sees the text of every answer that arrived
+// whole with status 200, and may keep what it read; an answer it refuses
+// fails that attempt, so the next one is made.
+struct MemoryAnswer {
+  size_t limit = 0;
+  std::function<bool(const std::string& text)> read;
+  // Receives the text of the last attempt when set (the callback's data then
+  // points into it), so that a large answer is never copied.
+  std::string* into = nullptr;
+
+  // Any JSON document, or any text, of at most `limit` bytes.
+  [[nodiscard]] static MemoryAnswer Json(size_t limit);
+  [[nodiscard]] static MemoryAnswer Text(size_t limit);
+};
 
 class MemoryRequests {
  public:
@@ -41,7 +53,7 @@ class MemoryRequests {
 
   // Fetches `path` from `mirrors` (see Downloader::DownloadMemory).
   bool Fetch(const std::vector<std::string>& mirrors, const std::string& path, const std::string& body,
-             const MemoryCallback& callback, int32_t id, MemoryAnswer kind);
+             const MemoryCallback& callback, int32_t id, const MemoryAnswer& answer);
   // Sends one record, blocking up to 6 s; the answer is kept in lastResponse().
   void Post(const std::string& body, const std::string& address);
   // Post now, or append to the address's queue.
@@ -64,10 +76,10 @@ class MemoryRequests {
 
   [[nodiscard]] EasyHandle NewRequestHandle() const;
   [[nodiscard]] TransferOutcome PerformAttempt(const std::string& address, const std::string& body,
-                                               MemoryAnswer kind, std::string* buffer);
+                                               const MemoryAnswer& expected, std::string* buffer);
   // Whether an ended attempt brought what was asked for.
   [[nodiscard]] static TransferOutcome Judge(CURLcode result, long status, const BoundedAnswer& answer,
-                                             MemoryAnswer kind);
+                                             const MemoryAnswer& expected);
   static size_t OnReceive(char* data, size_t size, size_t count, void* answer);
   static int OnProgress(void* requests, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 

@@ -54,10 +54,18 @@ inline constexpr int64_t kPumpBudgetUs = 20000;  // one Pump waits on running tr
 inline constexpr long kBufferSize = 500000;
 inline constexpr int64_t kWritebackStep = int64_t{8} << 20;  // bytes per early write-back request
 inline constexpr long kMaxRedirects = 10;
-// A memory answer (gate answer, version map, patch list, signature) is held
-// whole and parsed: the largest real one, a game map of ~80,000 files at ~100
-// bytes an entry, is far below this; a server sending more is refused.
-inline constexpr size_t kMaxMemoryAnswer = size_t{8} << 20;
+// Answers into memory are held whole and read, each kind up to its own
+// limit; a server sending more is refused. A version map of the largest
+// games, 500,000 files at 100 to 200 bytes an entry, takes up to ~100 MiB;
+// reading one needs about the text again and 250 bytes an entry for the map,
+// so a map at this limit is still read in well under 1 GiB.
+inline constexpr size_t kMaxMapAnswer = size_t{256} << 20;
+// A patch list has an entry per changed file: as large as a map.
+inline constexpr size_t kMaxPatchListAnswer = kMaxMapAnswer;
+// The gate answer may carry the whole game map (its "CDN" text).
+inline constexpr size_t kMaxGateAnswer = kMaxMapAnswer;
+// A detached signature: the base64 text of 64 bytes.
+inline constexpr size_t kMaxSignatureAnswer = size_t{64} << 10;
 // Collectors answer a post with a short status; the reply is never used.
 inline constexpr size_t kMaxPostReply = size_t{64} << 10;
 // Error details that are shown, logged or sent are cut to this many bytes,

@@ -9,8 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> download{"stale"}, preDownload{"stale"};
   std::string errors;
-  const bool parsed =
-      zrn::states::ParsePreDownloadGateAnswer(std::string(zrn::fuzz::AsText(data, size)), &download, &preDownload, &errors);
+  zrn::states::GateDocument answer;
+  answer.Read(zrn::fuzz::AsText(data, size));
+  const bool parsed = zrn::states::ReadPreDownloadGateAnswer(answer, &download, &preDownload, &errors);
   if (parsed && (download.empty() || !errors.empty())) zrn::fuzz::Fail("an answer without addresses was accepted");
   if (!parsed && (errors.empty() || !download.empty() || !preDownload.empty())) {
     zrn::fuzz::Fail("a refused answer left addresses or no reason");

@@ -1,7 +1,10 @@
 // The version map reader on map texts as the servers and the game folder
-// hold them: ReadVersionMapText, VersionOfText, FirstUnsafeName and Diff.
+// hold them: ReadVersionMapText, VersionOfText, FirstUnsafeName and Diff, and
+// the fast reading against the lenient one wherever the fast one decides.
 #include <string>
 
+#include "states/lenient_map_reader.h"
+#include "states/strict_map_reader.h"
 #include "states/version_map.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -9,6 +12,16 @@ using namespace zrn::states;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(zrn::fuzz::AsText(data, size));
+  for (const bool entries : {true, false}) {
+    VersionMap fast, lenient;
+    std::string version;
+    if (!ReadStrictMapText(text, entries ? &fast : nullptr, &version)) continue;
+    const MapReading reading = ReadLenientMapText(text, entries ? &lenient : nullptr);
+    if (!reading.read || fast != lenient || version != reading.version) {
+      zrn::fuzz::Fail("the fast reading differs from the lenient one");
+    }
+  }
+
   VersionMap map;
   std::string errors;
   const bool read = ReadVersionMapText(text, &map, &errors);

@@ -43,6 +43,7 @@ constexpr char kVersion[] = "1_0_0";
 constexpr char kTarget[] = "ZERATHYN_Data/level0";  // the file the faults hit
 constexpr char kTargetPath[] = "game/1_0_0/ZERATHYN_Data/level0";
 constexpr char kGatePath[] = "gate/get/urls";
+constexpr char kMapPath[] = "game/1_0_0/version_map.txt";
 
 std::map<std::string, std::string> Release() {
   return {{"ZERATHYN.exe", SeededBytes(20000, 1)}, {kTarget, SeededBytes(300000, 2)}, {"notes.txt", "notes"}};
@@ -196,6 +197,13 @@ const std::vector<Row>& Rows() {
        "", {}},
       {"untrusted certificate on the gate",
        {}, FaultThenGood, [](Servers& s) { return s.untrusted.BaseUrl() + "gate/"; }, false, "Request Failed:", {}},
+      {"version map that is an HTML page on the first mirror",
+       [](Servers& s) {
+         s.faulty.AddFault(kMapPath, Always({.kind = Fault::Kind::kStatus, .status = 200,
+                                             .body = "<html><body>Maintenance</body></html>"}));
+       },
+       FaultThenGood, GoodGate, true, "",
+       [](Servers& s) { EXPECT_GE(RequestsOf(s.faulty, kMapPath), 3u); }},
       {"gate answer that is an HTML page",
        [](Servers& s) {
          s.faulty.AddFault(kGatePath, Always({.kind = Fault::Kind::kStatus, .status = 200,

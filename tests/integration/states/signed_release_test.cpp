@@ -25,6 +25,7 @@
 #include "tests/support/temp_folder.h"
 #include "tools/publish/gate_writer.h"
 #include "tools/publish/signing_key.h"
+#include "transfer/transfer_names.h"
 
 namespace zrn::test {
 namespace {
@@ -281,14 +282,19 @@ void QaGateAnswer(const TempFolder& served, const SigningKey& publisher) {
 }
 
 // Well-formed JSON past the memory answer limit.
-std::string OversizedJson() { return "{\"pad\": \"" + std::string((size_t{9} << 20), 'x') + "\"}"; }
+// An answer one byte past the limit of its kind: sparse, and refused by its
+// announced length before any of it is read.
+void Oversized(const std::string& path, size_t limit) {
+  ASSERT_TRUE(WriteWholeFile(path, "{"));
+  std::filesystem::resize_file(path, limit + 1);
+}
 
 void OversizedMap(const TempFolder& served, const SigningKey&) {
-  ASSERT_TRUE(WriteWholeFile(served.Join("game/1_0_0/version_map.txt"), OversizedJson()));
+  Oversized(served.Join("game/1_0_0/version_map.txt"), transfer::kMaxMapAnswer);
 }
 
 void OversizedGateAnswer(const TempFolder& served, const SigningKey&) {
-  ASSERT_TRUE(WriteWholeFile(served.Join("gate/get/urls"), OversizedJson()));
+  Oversized(served.Join("gate/get/urls"), transfer::kMaxGateAnswer);
 }
 
 const SignedCase kCases[] = {

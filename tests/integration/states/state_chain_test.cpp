@@ -2,13 +2,15 @@
 // Downloader and a real nginx (TLS, HTTP/2) serving releases that the
 // publishing tool made: install from nothing, update by patches and whole
 // files, repair, refusal of hostile names, a patch on a changed old file,
-// and a launcher update that stages what the replace run finishes.
+// a launcher update that stages what the replace run finishes, and the map of
+// a game of 200,000 files.
 #include <gtest/gtest.h>
 
 
 #include "app/launcher_context.h"
 #include "files/file_io.h"
 #include "files/json_util.h"
+#include "files/md5.h"
 #include "selfupdate/make_version.h"
 #include "files/path_util.h"
 #include "states/state_names.h"
@@ -17,8 +19,10 @@
 #include "tests/support/publishing/test_release.h"
 #include "tests/support/temp_folder.h"
 #include "tools/publish/gate_writer.h"
+#include "tools/publish/published_map.h"
 #include "tools/publish/release_publisher.h"
 #include "tools/publish/release_verifier.h"
+#include "transfer/transfer_names.h"
 
 namespace zrn::test {
 namespace {
@@ -47,12 +51,13 @@ class StateChainTest : public ::testing::Test {
     zrn::test::PublishRelease(served_.path(), version, files, std::move(patchFrom), kind);
   }
 
-  void WriteGate(const std::string& gameVersion, const std::string& launcherVersion = "") {
+  void WriteGate(const std::string& gameVersion, const std::string& launcherVersion = "", bool includeMap = false) {
     publish::GateRequest request;
     request.root = served_.path();
     request.bases = {nginx_->BaseUrl()};
     request.game_version = gameVersion;
     request.launcher_version = launcherVersion;
+    request.include_map = includeMap;
     std::string path, error;
     ASSERT_TRUE(publish::GateWriter::Write(request, &path, &error)) << error;
   }
@@ -302,6 +307,71 @@ TEST_F(StateChainTest, LauncherUpdateStagesExecutableBrowserFilesAndFonts) {
   EXPECT_EQ(flags, (std::vector<bool>{true, true, true}));
   EXPECT_EQ(launcher_.OnWorker<std::string>([this] { return context_.data().launcherVersion; }), "1.0.1");
 }
+
+// A game of 200,000 files: its map (23 MiB, where one answer once stopped at
+// 8) comes as its own file or inside the gate answer, is read, compared with
+// the installed map of the same size and installed byte for byte once the
+// files that changed are in place. The other files are the release's empty
+// ones, installed already.
+class HugeMapTest : public StateChainTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  static constexpr int kEmptyFiles = 200000;
+
+  // Publishes the release, then lists the game's empty files in its map as
+  // the publishing tool writes maps.
+  void PublishWithEmptyFiles(const std::string& version, const std::map<std::string, std::string>& files) {
+    PublishRelease(ReleaseKind::kGame, version, files);
+    const std::string path = served_.Join("game/" + version + "/version_map.txt");
+    publish::PublishedMap map;
+    std::string error;
+    ASSERT_TRUE(map.ReadFile(path, &error)) << error;
+    for (int i = 0; i < kEmptyFiles; ++i) {
+      map.entries()["ZERATHYN_Data/StreamingAssets/b" + std::to_string(i / 1000) + "/f" + std::to_string(i) +
+                    ".bytes"] = {Md5Hex(""), 0};
+    }
+    ASSERT_TRUE(WriteWholeFile(path, map.ToText(publish::PublishedMap::Form::kTopLevel)));
+  }
+
+  // What the game check asked for, from its gate request up to its patch
+  // list (the resting state polls the gate and the map on its own).
+  std::string CheckRequests() {
+    const std::string log = nginx_->AccessLog();
+    const size_t patches = log.rfind("/patchs/1_0_0/patch_list.txt");
+    const size_t gate = patches == std::string::npos ? patches : log.rfind("/gate/get/urls", patches);
+    EXPECT_NE(gate, std::string::npos) << log;
+    return gate == std::string::npos ? "" : log.substr(gate, patches - gate);
+  }
+};
+
+TEST_P(HugeMapTest, InstallsTheMapOfAGameOfTwoHundredThousandFiles) {
+  const bool inGateAnswer = GetParam();
+  PublishWithEmptyFiles("1_0_0", FirstRelease());
+  PublishWithEmptyFiles("1_0_1", SecondRelease());
+  // The installed game: its files and its map, as the last update left them.
+  for (const auto& [name, bytes] : FirstRelease()) home_.WriteFile("launcher/game/" + name, bytes);
+  home_.WriteFile("launcher/game/version_map.txt", PublishedMap("1_0_0"));
+  WriteGate("1_0_1", "", inGateAnswer);
+  ASSERT_GT(PublishedMap("1_0_1").size(), size_t{16} << 20);
+  ASSERT_LT(served_.ReadFile("gate/get/urls").size(), transfer::kMaxGateAnswer);
+
+  StartLauncher();
+  ASSERT_EQ(launcher_.WaitForChainEnd(), states::kTypeEnterGame);  // the launcher's own check
+  ASSERT_EQ(launcher_.CheckGameAndWait(), states::kTypeEnterGame) << launcher_.ErrorText();
+  for (const auto& [name, bytes] : SecondRelease()) EXPECT_EQ(GameFile(name), bytes) << name;
+  EXPECT_EQ(GameFile("version_map.txt"), PublishedMap("1_0_1"));
+  EXPECT_FALSE(FileExists(game_ + "/tmp_version_map.txt"));
+  EXPECT_EQ(launcher_.OnWorker<std::string>([this] { return context_.data().localGameVersion; }), "1_0_1");
+  // Only what changed was fetched; the map came from where the gate put it.
+  const std::string check = CheckRequests();
+  EXPECT_EQ(check.find("/game/1_0_1/version_map.txt") == std::string::npos, inGateAnswer) << check;
+  EXPECT_EQ(Requests("StreamingAssets"), 0u);
+  EXPECT_EQ(Requests("/game/1_0_1/ZERATHYN.exe"), 0u);
+  EXPECT_GE(Requests("/game/1_0_1/ZERATHYN_Data/level1"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, HugeMapTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "InsideTheGateAnswer" : "AsItsOwnFile";
+});
 
 }  // namespace
 }  // namespace zrn::test

@@ -424,6 +424,7 @@ TEST_F(ChainTest, ApplyListOfTheSameTargetSkipsInstalledFiles) {
 TEST_F(ChainTest, NothingToFetchInstallsTheServerMapAndRests) {
   host_.state.Map(kLocalGameKey) = {{"a", {"1", 1}}};
   host_.state.Map(kRemoteGameKey) = {{"a", {"1", 1}}, {"version", {"1_0_1", 0}}};
+  host_.state.remoteMapVersions[kRemoteGameKey] = "1_0_1";
   Write("game/tmp_version_map.txt", R"({"a": {"md5": "1", "size": 1}, "version": {"md5": "1_0_1"}})");
   Start(std::make_unique<CheckVersionState>(host_, kGameMode));
   host_.machine.Update();
@@ -528,6 +529,7 @@ TEST_F(ChainTest, GameApplyInstallsFilesThenTheMap) {
   Write("update/ZERATHYN_Data/Resources/unity_default_resources", "unity");
   Write("update/launcher.exe", "not for the game");
   Write("game/tmp_version_map.txt", R"({"version": {"md5": "1_0_1"}})");
+  host_.state.remoteMapVersions[kRemoteGameKey] = "1_0_1";
   Start(std::make_unique<ApplyUpdateState>(host_, kGameMode));
   host_.machine.Update();
   EXPECT_EQ(Read("game/a.bin"), "new a");
@@ -559,6 +561,7 @@ TEST_F(ChainTest, AnInterruptedGameApplyResumesWithoutFetchingAppliedFiles) {
   next.state.patchOption = 0;
   next.state.Map(kLocalGameKey) = {{"a", {"old", 1}}, {"b", {"old", 1}}, {"c", {"old", 1}}};
   next.state.Map(kRemoteGameKey) = update;
+  next.state.remoteMapVersions[kRemoteGameKey] = "1_0_1";
   next.machine.SetState(std::make_unique<CheckVersionState>(next, kGameMode));
   next.machine.Update();
   ASSERT_EQ(next.currentType(), kTypeDownloadFiles);
@@ -853,6 +856,7 @@ TEST_F(ChainTest, LauncherApplyStagesWhatCannotBeReplacedWhileRunning) {
     Write(std::string("update/") + name, name);
   }
   Write("tmp_launcher_version_map.txt", R"({"list": {}, "version": "1.0.1"})");
+  host_.state.remoteMapVersions[kRemoteLauncherKey] = "1.0.1";
   Start(std::make_unique<ApplyUpdateState>(host_, kLauncherMode));
   EXPECT_EQ(Read("resources.zip"), "resources.zip");
   EXPECT_EQ(Read("notes/readme.txt"), "notes/readme.txt");

@@ -56,8 +56,9 @@ class FakeTransfers : public TransferPort {
   void SetDownloadAddresses(const std::vector<std::string>& list) override { addresses = list; }
   [[nodiscard]] std::vector<std::string> downloadAddresses() const override { return addresses; }
   [[nodiscard]] bool MirrorsLostToPlainHttp() const override { return lostToPlainHttp; }
-  [[nodiscard]] std::string RoleRefusal(const std::string&, const DocumentRole&) const override { return {}; }
-  void DownloadMemory(const std::string& path, int32_t tag, const DocumentRole& expected) override {
+  [[nodiscard]] std::string RoleRefusal(std::string_view, const DocumentRole&) const override { return {}; }
+  void DownloadMemory(const std::string& path, int32_t tag, AnswerDocument& document,
+                      const DocumentRole& expected) override {
     requests.push_back(path);
     roles.push_back(expected);
     Answer answer{-2, "", "no answer scripted"};
@@ -69,7 +70,13 @@ class FakeTransfers : public TransferPort {
         answer = scripted;
       }
     }
-    machine_.DeliverRequestDone(tag, answer.code, "mirror/" + path, answer.body, answer.message);
+    Deliver(tag, answer, "mirror/" + path, document);
+  }
+  // Hands a scripted answer to the state as the port does: its body read by
+  // the state's document first.
+  void Deliver(int32_t tag, const Answer& answer, const std::string& url, AnswerDocument& document) {
+    if (answer.code == 0) document.Read(answer.body);
+    machine_.DeliverRequestDone(tag, answer.code, url, answer.body, answer.message);
   }
   void DownloadFile(const std::string& path, const DownloadTarget& target, const std::string& md5, int64_t size,
                     int32_t tag) override {
@@ -144,10 +151,14 @@ class FakeHost : public StateHost {
   void CheckLauncher() override { checks.push_back("launcher"); }
   void ReloadResourcesThen(std::function<void()> task) override { reloads.push_back(std::move(task)); }
   void ReadLauncherVersion() override {
-    state.launcherVersion = ReadVersionString(state.folders.work + "/launcher_version_map.txt", "1.0.0");
+    UseLauncherVersion(ReadVersionString(state.folders.work + "/launcher_version_map.txt", ""));
   }
-  void ReadGameVersion() override {
-    state.localGameVersion = ReadVersionString(state.gamePath + "/version_map.txt", "");
+  void ReadGameVersion() override { UseGameVersion(ReadVersionString(state.gamePath + "/version_map.txt", "")); }
+  void UseLauncherVersion(const std::string& version) override {
+    state.launcherVersion = version.empty() ? "1.0.0" : version;
+  }
+  void UseGameVersion(const std::string& version) override {
+    state.localGameVersion = version;
     state.targetGameVersion = state.localGameVersion;
   }
   bool LoadLocalGameMap() override {

@@ -22,25 +22,22 @@ constexpr char kNext[] = "https://next/";
 // Answers requests by the first mirror and the path, like separate servers.
 class ServerTransfers : public FakeTransfers {
  public:
-  explicit ServerTransfers(StateMachine& machine) : FakeTransfers(machine), machine_(machine) {}
+  explicit ServerTransfers(StateMachine& machine) : FakeTransfers(machine) {}
 
-  void DownloadMemory(const std::string& path, int32_t tag, const DocumentRole& /*expected*/) override {
+  void DownloadMemory(const std::string& path, int32_t tag, AnswerDocument& document,
+                      const DocumentRole& /*expected*/) override {
     const std::string base = mirrors.empty() ? "" : mirrors.front();
+    requests.push_back(base + path);
     for (const auto& [prefix, answer] : served) {
       if ((base + path).rfind(prefix, 0) == 0) {
-        requests.push_back(base + path);
-        machine_.DeliverRequestDone(tag, answer.code, base + path, answer.body, answer.message);
+        Deliver(tag, answer, base + path, document);
         return;
       }
     }
-    requests.push_back(base + path);
-    machine_.DeliverRequestDone(tag, -3, base + path, "", "0,404");
+    Deliver(tag, {-3, "", "0,404"}, base + path, document);
   }
 
   std::map<std::string, Answer> served;  // by mirror + path prefix
-
- private:
-  StateMachine& machine_;
 };
 
 class PreDownloadHost : public FakeHost {
@@ -483,6 +480,14 @@ TEST(PreDownloadRules, FolderAndFileNames) {
     EXPECT_EQ(IsVersionFolderName(c.text), c.version) << c.text;
     EXPECT_EQ(IsMd5FileName(c.text), c.md5) << c.text;
   }
+}
+
+// The gate answer `text`, read as it arrives and then for the pre-download.
+bool ParsePreDownloadGateAnswer(const std::string& text, std::vector<std::string>* download,
+                                std::vector<std::string>* next, std::string* errors) {
+  GateDocument answer;
+  answer.Read(text);
+  return ReadPreDownloadGateAnswer(answer, download, next, errors);
 }
 
 TEST(PreDownloadRules, GateAnswer) {
