@@ -98,7 +98,7 @@ class Downloader {
   void TogglePause() { files_.TogglePause(); }
   void Resume() { files_.Resume(); }
   // Any thread: re-reads the cap of `mode` when it is the current mode; the
-  // worker applies it to every running transfer at its next pass.
+  // worker paces every running transfer by it from its next pass.
   void ApplySpeedLimit(int32_t mode) { files_.ApplySpeedLimit(mode); }
 
   void ResetSpeedStats() { stats_.ResetSpeed(); }
@@ -134,9 +134,11 @@ class Downloader {
   [[nodiscard]] int64_t downloadedBytes() const { return stats_.downloadedBytes(); }
   [[nodiscard]] bool paused() const { return files_.paused(); }  // any thread
   [[nodiscard]] int32_t mode() const { return files_.mode(); }
-  // Bytes per second per transfer for the current mode's user cap (0: none).
+  // Bytes per second for all transfers together under the current mode's
+  // user cap (0: none).
   [[nodiscard]] int64_t SpeedCap() const { return files_.SpeedCap(); }
-  // The cap last set on the running transfers (at start or by ApplySpeedLimit).
+  // The cap that paces the transfers now (set at the start of a job and by
+  // ApplySpeedLimit).
   [[nodiscard]] int64_t appliedSpeedCap() const { return files_.appliedSpeedCap(); }
   [[nodiscard]] int64_t currentSpeed() const { return stats_.currentSpeed(); }
   [[nodiscard]] int64_t lowestSpeed() const { return stats_.lowestSpeed(); }

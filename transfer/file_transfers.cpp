@@ -77,7 +77,6 @@ void FileTransfers::Open(const DownloaderConfig& config) {
   tickSource_ = config.tickSource;
   flushData_ = config.flushData ? config.flushData : [](int fd) { return ::fdatasync(fd); };
   multi_.reset(curl_multi_init());
-  curl_multi_setopt(multi_.get(), CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
   // A verified file ends the pump's network wait, so its requester hears of it at once.
   verifier_ = std::make_unique<FileVerifier>(
       flushData_, [multi = multi_.get()] { curl_multi_wakeup(multi); }, &background_,
@@ -88,10 +87,14 @@ void FileTransfers::Open(const DownloaderConfig& config) {
   paused_ = false;
   mode_ = kModeUpdate;
   now_ = 0;
+  SetSpeedCap(SpeedCap());
   pool_.Fill();
 }
 
 void FileTransfers::Close() {
+  // The settings of the last Open may be gone already (the engine outlives
+  // the launcher context); closed, the engine asks them nothing.
+  settings_ = nullptr;
   verifier_.reset();
   CancelAll(kModeUpdate);
   saver_.reset();
@@ -120,15 +123,17 @@ uint32_t FileTransfers::Tick() const { return tickSource_ ? tickSource_() % kTic
 int64_t FileTransfers::SpeedCap() const {
   if (settings_ == nullptr) return 0;
   const SpeedLimit limit = settings_->SpeedLimitFor(mode_);
-  return limit.enabled && limit.kilobytesPerSecond > 0 ? limit.kilobytesPerSecond * kSpeedCapFactor : 0;
+  return limit.enabled && limit.kilobytesPerSecond > 0 ? int64_t{limit.kilobytesPerSecond} * kBytesPerKilobyte : 0;
 }
 
 // A capped range may need longer than the plain 240 s to arrive; the time-out
-// grows by the time the rest needs at the cap so a low cap cannot make every
-// large range fail. `elapsed` is the time the transfer has already run.
-long FileTransfers::FileTimeout(const TransferTask& task, int64_t cap) const {
+// grows by the time the rest needs at its share of the cap (the running
+// ranges share it) so a low cap cannot make every large range fail, and by
+// the time the transfer has already run.
+long FileTransfers::FileTimeout(const TransferTask& task) const {
   long timeout = kFileTimeout;
-  if (cap > 0) timeout += static_cast<long>((task.segmentEnd - task.nextPosition + 1) / cap);
+  const int64_t share = limiter_.rate() / static_cast<int64_t>(kMaxWorking);
+  if (share > 0) timeout += static_cast<long>((task.segmentEnd - task.nextPosition + 1) / share);
   if (task.easy != nullptr) {
     curl_off_t elapsedMicros = 0;
     if (curl_easy_getinfo(task.easy, CURLINFO_TOTAL_TIME_T, &elapsedMicros) == CURLE_OK) {
@@ -158,6 +163,7 @@ void FileTransfers::Pump() {
   while (running_) {
     WaitForNetwork(timeoutMs);
     now_ = Tick();
+    ContinueHeld();
     Perform();
     FinishVerified();
     HandleDoneMessages();
@@ -171,6 +177,12 @@ void FileTransfers::Pump() {
 
 void FileTransfers::WaitForNetwork(int timeoutMs) {
   if (working_.empty()) return;
+  // Held transfers are not polled: the wait ends when the budget has refilled.
+  const bool held = std::any_of(working_.begin(), working_.end(), [](const TaskPtr& task) { return task->held; });
+  if (held && !paused_) {
+    const int64_t refillMs = (limiter_.MicrosUntilBudget() + 999) / 1000;
+    timeoutMs = static_cast<int>(std::min<int64_t>(timeoutMs, refillMs));
+  }
   curl_multi_poll(multi_.get(), nullptr, 0, timeoutMs, nullptr);
 }
 
@@ -240,14 +252,49 @@ void FileTransfers::SendWorkingBack() {
 }
 
 void FileTransfers::ApplyPendingSpeedCap() {
-  const int64_t cap = pendingCap_.exchange(-1);
-  if (cap < 0) return;
-  appliedSpeedCap_ = cap;
-  for (const TaskPtr& task : working_) {
-    curl_easy_setopt(task->easy, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(cap));
-    curl_easy_setopt(task->easy, CURLOPT_TIMEOUT, FileTimeout(*task, cap));
-  }
+  if (!speedCapChanged_.exchange(false)) return;
+  SetSpeedCap(SpeedCap());
+  for (const TaskPtr& task : working_) curl_easy_setopt(task->easy, CURLOPT_TIMEOUT, FileTimeout(*task));
   stats_.DropSamples();
+}
+
+// While capped, every transfer has a connection of its own. libcurl grants
+// an HTTP/2 stream a 32 MiB window up front, and pausing the stream takes
+// none of it back: a held stream's bytes keep coming whenever its
+// connection is read for another stream, and wait in memory. Alone on its
+// connection, a held transfer leaves its socket unread, and the server waits.
+void FileTransfers::SetSpeedCap(int64_t cap) {
+  const bool wasCapped = limiter_.capped();
+  limiter_.SetRate(cap);
+  if (!multi_) return;
+  curl_multi_setopt(multi_.get(), CURLMOPT_PIPELINING, limiter_.capped() ? CURLPIPE_NOTHING : CURLPIPE_MULTIPLEX);
+  // Transfers that share a connection from before start again on their
+  // own, from their next byte.
+  if (limiter_.capped() && !wasCapped && !working_.empty()) SendWorkingBack();
+}
+
+bool FileTransfers::Admit(TransferTask& task, size_t bytes) {
+  if (task.held) return false;  // more of a read that arrived before the hold
+  const bool paid = limiter_.Take(static_cast<int64_t>(bytes));
+  if (paid && limiter_.HasBudget()) return true;
+  // The budget is spent: nothing more until it refills. Paused through the
+  // handle, the transfer's socket is no longer read.
+  task.held = true;
+  curl_easy_pause(task.easy, CURLPAUSE_RECV);
+  return paid;
+}
+
+void FileTransfers::ContinueHeld() {
+  if (paused_ || working_.empty()) return;
+  const size_t count = working_.size();
+  for (size_t i = 0; i < count && limiter_.HasBudget(); ++i) {
+    TransferTask& task = *working_[(nextToContinue_ + i) % count];
+    if (!task.held) continue;
+    task.held = false;
+    nextToContinue_ = (nextToContinue_ + i + 1) % count;
+    // libcurl hands over what it kept at once, which may hold the task again.
+    curl_easy_pause(task.easy, CURLPAUSE_CONT);
+  }
 }
 
 // ---------------------------------------------------------------- tasks
@@ -277,9 +324,8 @@ TransferOutcome FileTransfers::AttachTask(TransferTask& task) {
   std::string address = NameAddress(task.mirror.Current(), task.path);
   if (settings_ != nullptr && settings_->UseWebExtraParam()) address += "?t=" + std::to_string(now_);
   const std::string range = RangeText(task.nextPosition, task.segmentEnd);
-  const int64_t cap = SpeedCap();
-  appliedSpeedCap_ = cap;
   task.body = TransferTask::Body::kUnknown;
+  task.held = false;
   task.skipBytes = 0;
   // The flush clock runs from the range's start: time spent in the queue
   // must not make its first chunk flush at once.
@@ -291,8 +337,10 @@ TransferOutcome FileTransfers::AttachTask(TransferTask& task) {
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
-  curl_easy_setopt(easy, CURLOPT_MAX_RECV_SPEED_LARGE, static_cast<curl_off_t>(cap));
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT, FileTimeout(task, cap));
+  // Under the cap one read stays small, so no single read overshoots it.
+  const int64_t cappedBuffer = limiter_.ReceiveBufferSize();
+  curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, cappedBuffer > 0 ? static_cast<long>(cappedBuffer) : kBufferSize);
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT, FileTimeout(task));
   curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, task.errorText);
   if (curl_multi_add_handle(multi_.get(), easy) != CURLM_OK) {
     pool_.Return(easy);
@@ -309,6 +357,7 @@ void FileTransfers::Detach(TransferTask& task) {
   curl_easy_setopt(task.easy, CURLOPT_ERRORBUFFER, nullptr);
   pool_.Return(task.easy);
   task.easy = nullptr;
+  task.held = false;
 }
 
 void FileTransfers::Finish(TaskPtr task, const TransferOutcome& outcome, bool notify) {
@@ -398,10 +447,11 @@ void FileTransfers::TogglePause() {
 void FileTransfers::Resume() {
   ZRN_ASSERT_ON_THREAD(kit::kThreadWorker);
   paused_ = false;
-  const int64_t cap = SpeedCap();
   for (const TaskPtr& task : working_) {
     // Paused time counts against the transfer's time-out; give it back.
-    curl_easy_setopt(task->easy, CURLOPT_TIMEOUT, FileTimeout(*task, cap));
+    curl_easy_setopt(task->easy, CURLOPT_TIMEOUT, FileTimeout(*task));
+    // A transfer the cap held goes on too; the cap holds it again if need be.
+    task->held = false;
     curl_easy_pause(task->easy, CURLPAUSE_CONT);
   }
   stats_.ReportContinue();
@@ -432,11 +482,11 @@ void FileTransfers::CancelAll(int32_t mode) {
   if (paused_.exchange(false) && running_) stats_.NotifyPaused(false);
   stats_.Reset();
   mode_ = mode;
+  SetSpeedCap(SpeedCap());
 }
 
 void FileTransfers::ApplySpeedLimit(int32_t mode) {
-  if (mode != mode_) return;
-  pendingCap_ = SpeedCap();
+  if (mode == mode_) speedCapChanged_ = true;
 }
 
 // ---------------------------------------------------------------- files
@@ -682,6 +732,8 @@ bool FileTransfers::SameFile(const TransferTask& one, const TransferTask& other)
 size_t FileTransfers::OnReceive(char* data, size_t size, size_t count, void* task) {
   auto* receiving = static_cast<TransferTask*>(task);
   if (receiving == nullptr || !receiving->owner->running_) return 0;
+  // Every byte off the network pays, the body's or an error page's alike.
+  if (receiving->working && !receiving->owner->Admit(*receiving, size * count)) return CURL_WRITEFUNC_PAUSE;
   return receiving->owner->Receive(*receiving, data, size * count);
 }
 

@@ -3,9 +3,10 @@
 // at a time over one libcurl multi handle (HTTP/2 multiplexed), written at
 // their offsets, resumable through ".cfg" files beside their targets, and
 // handed to the verifier for their MD5 when complete. A range walks the
-// mirrors its file was queued with through its MirrorCursor. Owned by the
-// Downloader; worker thread (ApplySpeedLimit, paused and workingCount: any
-// thread).
+// mirrors its file was queued with through its MirrorCursor. The speed cap
+// paces all of them together through one RateLimiter, each on a connection
+// of its own meanwhile. Owned by the Downloader; worker thread
+// (ApplySpeedLimit, paused and workingCount: any thread).
 #pragma once
 
 #include <atomic>
@@ -27,6 +28,7 @@
 #include "transfer/handle_pool.h"
 #include "transfer/mirror_cursor.h"
 #include "transfer/progress_saver.h"
+#include "transfer/rate_limiter.h"
 #include "transfer/segment_plan.h"
 #include "transfer/tls_options.h"
 #include "transfer/trace_log.h"
@@ -79,8 +81,9 @@ class FileTransfers {
 
   [[nodiscard]] bool paused() const { return paused_; }  // any thread
   [[nodiscard]] int32_t mode() const { return mode_; }
+  // The current mode's cap for all transfers together, bytes per second (0: none).
   [[nodiscard]] int64_t SpeedCap() const;
-  [[nodiscard]] int64_t appliedSpeedCap() const { return appliedSpeedCap_; }
+  [[nodiscard]] int64_t appliedSpeedCap() const { return limiter_.rate(); }
   [[nodiscard]] size_t workingCount() const;
   [[nodiscard]] size_t waitingCount() const { return waiting_.size(); }
   [[nodiscard]] const BackgroundThreads& backgroundThreads() const { return background_; }
@@ -95,7 +98,7 @@ class FileTransfers {
   static int OnProgress(void* task, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
   [[nodiscard]] uint32_t Tick() const;
-  [[nodiscard]] long FileTimeout(const TransferTask& task, int64_t cap) const;
+  [[nodiscard]] long FileTimeout(const TransferTask& task) const;
 
   // Pump stages. The counts tell whether a pass found work.
   void WaitForNetwork(int timeoutMs);
@@ -103,6 +106,14 @@ class FileTransfers {
   void HandleDoneMessages();
   size_t StartWaitingTasks();
   void ApplyPendingSpeedCap();
+  // Paces the transfers by `cap` (bytes per second, 0: none).
+  void SetSpeedCap(int64_t cap);
+  // Pays the cap's budget for bytes that arrived, or holds the transfer
+  // (paused) until the budget has refilled; false: the bytes must wait.
+  [[nodiscard]] bool Admit(TransferTask& task, size_t bytes);
+  // Lets held transfers go on, one after the other from where the last
+  // round stopped, while the budget lasts.
+  void ContinueHeld();
   // Looks whether the game runs and yields to it by the player's choice.
   void YieldToGame();
   // Running transfers go back to the front of the queue while the game holds them.
@@ -201,9 +212,11 @@ class FileTransfers {
   std::unique_ptr<GameYield> yield_;
   std::unique_ptr<FileVerifier> verifier_;  // between Open and Close; before multi_ goes
   std::unique_ptr<ProgressSaver> saver_;     // between Open and Close
-  // A cap set by ApplySpeedLimit, applied by the worker at its next pass (-1: none).
-  std::atomic<int64_t> pendingCap_{-1};
-  int64_t appliedSpeedCap_ = 0;
+  // Set by ApplySpeedLimit: the worker reads the current mode's cap again at
+  // its next pass (a re-read is right whatever mode it finds by then).
+  std::atomic<bool> speedCapChanged_{false};
+  RateLimiter limiter_;
+  size_t nextToContinue_ = 0;  // where ContinueHeld starts in the working list
 };
 
 }  // namespace zrn

@@ -50,6 +50,7 @@ struct TransferTask {
   SpeedCallback onSpeed;
 
   bool working = false;      // attached to the multi handle (guarded by FileTransfers' lock)
+  bool held = false;         // paused until the speed cap's budget refills
   Body body = Body::kUnknown;
   int64_t skipBytes = 0;     // leading body bytes to drop (a server that ignored the range)
   // A task without a range that checks a resumed file which may already be

@@ -150,7 +150,7 @@ class PreDownloadChainTest : public ::testing::Test {
     Json::Value settings(Json::objectValue);
     settings["gamePath"] = game_;
     settings["predlcLimit"] = capPreDownload;
-    settings["predlcSpeed"] = 1;  // 204 bytes per second and transfer
+    settings["predlcSpeed"] = 1;  // 1024 bytes per second for all transfers
     home_.WriteFile("launcher/save/EnvConfig.json", JsonToText(settings));
   }
 
@@ -323,7 +323,7 @@ TEST_F(PreDownloadChainTest, CappedPreDownloadStopsMidwayAndResumesIntoTheSameFi
   ASSERT_TRUE(launcher_.WaitOnWorker([&] { return FileExists(level1 + ".cfg"); }));
   EXPECT_EQ(PreDownloadPhase(), states::PreDownloadState::kDownloading);
   EXPECT_EQ(launcher_.downloader().mode(), transfer::kModePreDownload);
-  EXPECT_EQ(launcher_.downloader().SpeedCap(), 204);
+  EXPECT_EQ(launcher_.downloader().SpeedCap(), 1024);
   EXPECT_TRUE(ui_.WaitForMessage(kMsgPreDownloadPage, 2, 1));
 
   // A game check stops the pre-download; its files and the started map stay.

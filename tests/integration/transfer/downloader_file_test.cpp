@@ -504,7 +504,7 @@ TEST_F(HeldDownloadTest, SpeedLimitChangeReachesRunningTransfersOfItsModeOnly) {
   EXPECT_EQ(downloader_.appliedSpeedCap(), 0);
   downloader_.ApplySpeedLimit(kModeUpdate);
   downloader_.Pump();
-  EXPECT_EQ(downloader_.appliedSpeedCap(), 20400);
+  EXPECT_EQ(downloader_.appliedSpeedCap(), 102400);
   server_.ReleaseHeld();
 }
 

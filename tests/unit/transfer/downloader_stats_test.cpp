@@ -126,12 +126,12 @@ TEST_F(DownloaderStatsTest, ReportsNeedASpeed) {
   EXPECT_TRUE(telemetry_.records.empty());
 }
 
-TEST_F(DownloaderStatsTest, SpeedCapIsValueTimes204ForTheCurrentMode) {
+TEST_F(DownloaderStatsTest, SpeedCapIsTheCurrentModesKilobytesForAllTransfers) {
   settings_.update = {true, 100};
   settings_.preDownload = {true, 7};
-  EXPECT_EQ(downloader_.SpeedCap(), 20400);
+  EXPECT_EQ(downloader_.SpeedCap(), 102400);
   downloader_.CancelAll(kModePreDownload);
-  EXPECT_EQ(downloader_.SpeedCap(), 7 * 204);
+  EXPECT_EQ(downloader_.SpeedCap(), 7 * 1024);
   settings_.preDownload = {false, 7};
   EXPECT_EQ(downloader_.SpeedCap(), 0);
 }
