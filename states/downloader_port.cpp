@@ -47,6 +47,13 @@ void DownloaderPort::DownloadMemory(const std::string& path, int32_t tag, Answer
   machine_.DeliverRequestDone(tag, code, label, body, message);
 }
 
+namespace {
+
+// A document's address without its query: the gate's carries the device id.
+std::string WithoutQuery(const std::string& path) { return path.substr(0, path.find('?')); }
+
+}  // namespace
+
 bool DownloaderPort::SignatureAccepts(const std::string& path, const std::string& body, std::string* message) {
   const std::string address = SignatureVerifier::SignatureAddress(path);
   bool fetched = false;
@@ -61,10 +68,8 @@ bool DownloaderPort::SignatureAccepts(const std::string& path, const std::string
       0, MemoryAnswer::Text(transfer::kMaxSignatureAnswer));
   const SignatureVerifier::Check check = verifier_.Verify(body, signature);
   if (check == SignatureVerifier::Check::kValid) return true;
-  // Named without the query: the gate's carries the device id.
-  const auto withoutQuery = [](const std::string& text) { return text.substr(0, text.find('?')); };
-  *message = withoutQuery(path) + ": refused, " + SignatureVerifier::Describe(check);
-  if (!fetched && !fetchProblem.empty()) *message += " (" + withoutQuery(address) + ": " + fetchProblem + ")";
+  *message = WithoutQuery(path) + ": refused, " + SignatureVerifier::Describe(check);
+  if (!fetched && !fetchProblem.empty()) *message += " (" + WithoutQuery(address) + ": " + fetchProblem + ")";
   downloader_.WriteTrace(*message);
   return false;
 }
@@ -73,7 +78,7 @@ bool DownloaderPort::RoleAccepts(const std::string& path, const std::string& bod
                                  std::string* message) {
   const std::string refusal = RoleRefusal(body, expected);
   if (refusal.empty()) return true;
-  *message = path.substr(0, path.find('?')) + ": refused, " + refusal;
+  *message = WithoutQuery(path) + ": refused, " + refusal;
   downloader_.WriteTrace(*message);
   return false;
 }

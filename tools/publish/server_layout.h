@@ -11,6 +11,7 @@
 #include <string>
 
 #include "states/document_role.h"
+#include "states/state_names.h"
 
 namespace zrn::publish {
 
@@ -18,7 +19,7 @@ inline constexpr char kGameFolder[] = "game";
 inline constexpr char kLauncherFolder[] = "launcher";
 inline constexpr char kGameMapName[] = "version_map.txt";
 inline constexpr char kLauncherMapName[] = "launcher_version_map.txt";
-inline constexpr char kPatchFolder[] = "patchs";  // sic: kept as the system spells it
+inline constexpr const char* kPatchFolder = states::kPatchFolder;
 inline constexpr char kPatchListName[] = "patch_list.txt";
 inline constexpr char kPatchSuffix[] = ".patch";
 inline constexpr char kGateAnswerPath[] = "gate/get/urls";
